@@ -1,0 +1,170 @@
+#include "config/ServerConfig.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace cr {
+
+namespace {
+QString Under(const QString &dir, const QString &name)
+{
+    return QDir(dir).filePath(name);
+}
+
+void ReadInt(QSettings &ini, const char *key, int &target)
+{
+    bool ok = false;
+    const int v = ini.value(QLatin1String(key)).toString().toInt(&ok);
+    if (ok)
+        target = v;
+}
+
+void ReadText(QSettings &ini, const char *key, QString &target)
+{
+    if (ini.contains(QLatin1String(key)))
+        target = ini.value(QLatin1String(key)).toString();
+}
+} // namespace
+
+QString ServerConfig::DatabasePath() const
+{
+    return DatabaseFile.isEmpty() ? Under(DataDir, QStringLiteral("cardroom.db")) : DatabaseFile;
+}
+
+QString ServerConfig::CertificatePath() const
+{
+    return CertificateFile.isEmpty() ? Under(DataDir, QStringLiteral("server.pem")) : CertificateFile;
+}
+
+QString ServerConfig::KeyPath() const
+{
+    return KeyFile.isEmpty() ? Under(DataDir, QStringLiteral("server.key")) : KeyFile;
+}
+
+QString ServerConfig::LogPath() const
+{
+    return Under(DataDir, QStringLiteral("cardroomd.log"));
+}
+
+QString ServerConfig::FileStoreDir() const
+{
+    return Under(DataDir, QStringLiteral("files"));
+}
+
+QString ServerConfig::HttpBase(int httpPort) const
+{
+    const QString host = PublicHost.isEmpty() ? ListenAddress : PublicHost;
+    return QStringLiteral("http://%1:%2").arg(host).arg(httpPort);
+}
+
+bool ServerConfig::LoadIni(const QString &path, QString *error)
+{
+    if (!QFileInfo(path).isReadable()) {
+        if (error)
+            *error = QStringLiteral("cannot read config file %1").arg(path);
+        return false;
+    }
+    QSettings ini(path, QSettings::IniFormat);
+    ReadText(ini, "network/listen_address", ListenAddress);
+    ReadInt(ini, "network/plain_port", PlainPort);
+    ReadInt(ini, "network/blowfish_port", BlowfishPort);
+    ReadInt(ini, "network/tls_port", TlsPort);
+    ReadInt(ini, "network/http_port", HttpPort);
+    ReadText(ini, "network/public_host", PublicHost);
+    ReadInt(ini, "network/idle_timeout_seconds", IdleTimeoutSeconds);
+    int maxFrame = static_cast<int>(MaxFrameBytes);
+    ReadInt(ini, "network/max_frame_bytes", maxFrame);
+    MaxFrameBytes = maxFrame;
+    ReadText(ini, "network/pass_phrase", PassPhrase);
+    ReadText(ini, "tls/certificate", CertificateFile);
+    ReadText(ini, "tls/key", KeyFile);
+    ReadText(ini, "storage/data_dir", DataDir);
+    ReadText(ini, "storage/database", DatabaseFile);
+    ReadText(ini, "storage/tableviews", TableViewsDir);
+    ReadText(ini, "storage/system_files", SystemFilesDir);
+    ReadInt(ini, "session/minimum_build", MinimumBuild);
+    if (ini.contains(QStringLiteral("session/affiliates")))
+        Affiliates = ini.value(QStringLiteral("session/affiliates")).toStringList();
+    ReadText(ini, "session/refuse_reason", RefuseReason);
+    ReadText(ini, "session/update_file", UpdateFile);
+    ReadText(ini, "session/update_signing_key", UpdateSigningKeyFile);
+    ReadText(ini, "session/webservice", WebService);
+    ReadInt(ini, "session/process_limit", ProcessLimit);
+    ReadInt(ini, "session/tournament_limit", TournamentLimit);
+    ReadInt(ini, "session/tournament_table_limit", TournamentTableLimit);
+    ReadInt(ini, "session/record_hand_limit", RecordHandLimit);
+    return true;
+}
+
+bool ServerConfig::ApplyArguments(const QStringList &args, QString *error)
+{
+    const auto fail = [&](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    // The file first, so every option on the command line wins over it.
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] != QLatin1String("--config"))
+            continue;
+        if (i + 1 >= args.size())
+            return fail(QStringLiteral("--config needs a file"));
+        if (!LoadIni(args[i + 1], error))
+            return false;
+    }
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const auto value = [&](QString &out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        const auto port = [&](int &out) {
+            QString v;
+            bool ok = false;
+            if (!value(v))
+                return false;
+            const int p = v.toInt(&ok);
+            if (!ok || p < 0 || p > 65535)
+                return false;
+            out = p;
+            return true;
+        };
+        if (a == QLatin1String("--demo")) {
+            Demo = true;
+        } else if (a == QLatin1String("--config")) {
+            ++i; // loaded above
+        } else if (a == QLatin1String("--data-dir")) {
+            if (!value(DataDir))
+                return fail(QStringLiteral("--data-dir needs a folder"));
+        } else if (a == QLatin1String("--listen-plain")) {
+            if (!port(PlainPort))
+                return fail(QStringLiteral("--listen-plain needs a port 0-65535"));
+        } else if (a == QLatin1String("--listen-blowfish")) {
+            if (!port(BlowfishPort))
+                return fail(QStringLiteral("--listen-blowfish needs a port 0-65535"));
+        } else if (a == QLatin1String("--listen-tls")) {
+            if (!port(TlsPort))
+                return fail(QStringLiteral("--listen-tls needs a port 0-65535"));
+        } else if (a == QLatin1String("--listen-http")) {
+            if (!port(HttpPort))
+                return fail(QStringLiteral("--listen-http needs a port 0-65535"));
+        } else if (a == QLatin1String("--seed")) {
+            QString v;
+            bool ok = false;
+            if (!value(v))
+                return fail(QStringLiteral("--seed needs a number"));
+            const qulonglong s = v.toULongLong(&ok);
+            if (!ok)
+                return fail(QStringLiteral("--seed needs a number"));
+            Seed = s;
+        } else {
+            return fail(QStringLiteral("unknown option %1").arg(a));
+        }
+    }
+    return true;
+}
+
+} // namespace cr

@@ -1,0 +1,63 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace cr {
+
+// Everything an operator can set, from the INI file (--config) and the command line.
+// Defaults give a server for one laptop: loopback only, the usual ports.
+struct ServerConfig {
+    // [network]
+    QString ListenAddress = QStringLiteral("127.0.0.1");
+    int PlainPort = 4000; // 0 picks a free port; -1 switches the listener off
+    int BlowfishPort = 4001;
+    int TlsPort = 4002;
+    int HttpPort = 8080;
+    QString PublicHost;                   // host name the client is given in URLs; defaults to ListenAddress
+    int IdleTimeoutSeconds = 60;          // the client pings every 10 s
+    std::int64_t MaxFrameBytes = 1 << 20; // a longer message without its end marker is cut off
+    QString PassPhrase = QStringLiteral("Wu8ba"); // the Blowfish-mode connection key's phrase
+
+    // [tls]
+    QString CertificateFile; // PEM; empty: <data-dir>/server.pem
+    QString KeyFile;         // PEM; empty: <data-dir>/server.key
+
+    // [storage]
+    QString DataDir = QStringLiteral(".");
+    QString DatabaseFile;   // empty: <data-dir>/cardroom.db
+    QString TableViewsDir;  // empty: the source tree's tableviews/ when found
+    QString SystemFilesDir; // extra system files (skins, logos); empty: <data-dir>/files/system
+
+    // [session]
+    int MinimumBuild = 0;         // builds below it must update (or are refused without an update file)
+    QStringList Affiliates;       // allowed "affiliateid" values; empty allows every one
+    QString RefuseReason;         // non-empty: every connect is refused with it
+    QString UpdateFile;           // the signed client update offered when a build is too old
+    QString UpdateSigningKeyFile; // Ed25519 private key (PEM) that signs the update
+    QString WebService = QStringLiteral("DazivIruVozirud");
+    int ProcessLimit = 8;
+    int TournamentLimit = 4;
+    int TournamentTableLimit = 4;
+    int RecordHandLimit = 4;
+
+    // [run]
+    bool Demo = false;
+    std::optional<std::uint64_t> Seed; // reproducible shuffles and codes
+
+    QString DatabasePath() const;
+    QString CertificatePath() const;
+    QString KeyPath() const;
+    QString LogPath() const;
+    QString FileStoreDir() const;         // <data-dir>/files
+    QString HttpBase(int httpPort) const; // "http://host:port"
+
+    // Reads the INI file; unknown keys are ignored, bad numbers keep the default. Returns
+    // false with a message when the file cannot be read.
+    bool LoadIni(const QString &path, QString *error);
+    // Applies the command line (after LoadIni); false with a message on a bad option.
+    bool ApplyArguments(const QStringList &args, QString *error);
+};
+
+} // namespace cr

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cr {
+
+struct Session;
+
+// Sends finished reply texts (one XML document each, unframed) to connections. The
+// listener implements it; handlers and the table code reach it through ServerServices.
+class ConnectionHub {
+public:
+    virtual ~ConnectionHub() = default;
+    // False when the connection is gone.
+    virtual bool SendTo(std::uint64_t connectionId, const std::string &xml) = 0;
+    // Every connection where that user is logged in; returns how many got it.
+    virtual int SendToUser(std::int32_t userId, const std::string &xml) = 0;
+    // Every connection past the handshake.
+    virtual int SendToAll(const std::string &xml) = 0;
+    // Ends every session of the user (forced logout); the connections stay open.
+    virtual std::vector<std::uint64_t> ConnectionsOfUser(std::int32_t userId) const = 0;
+    // The session of a live connection, or nullptr.
+    virtual Session *FindSession(std::uint64_t connectionId) = 0;
+};
+
+} // namespace cr

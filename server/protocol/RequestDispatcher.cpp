@@ -1,0 +1,120 @@
+#include "protocol/RequestDispatcher.h"
+
+#include "protocol/BadRequest.h"
+#include "protocol/ConnectionHub.h"
+#include "protocol/ReplyBuilder.h"
+#include "protocol/RequestContext.h"
+#include "protocol/ResultCodes.h"
+#include "protocol/ServerLog.h"
+#include "protocol/Session.h"
+#include "store/Database.h"
+
+#include <cstring>
+
+namespace cr {
+
+RequestDispatcher::RequestDispatcher(ServerServices &services, const CommandRegistry &registry)
+    : FServices(services), FRegistry(registry)
+{
+}
+
+void RequestDispatcher::Dispatch(Session &session, std::string_view text)
+{
+    FServices.Log.WriteMessage("recv conn=" + std::to_string(session.ConnectionId) +
+                                   " user=" + std::to_string(session.UserId) + " ",
+                               text);
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
+    const pugi::xml_node root = doc.document_element();
+    if (!parsed || !root) {
+        SendError(session, result::WrongRequestFormat, {}, {}, "message is not XML");
+        return;
+    }
+    const std::string rootName = root.name();
+    if (rootName == HandshakeCommand) {
+        RunCommand(session, HandshakeObject, root);
+        return;
+    }
+    if (rootName == "ping")
+        return;
+    if (rootName != "objects") {
+        SendError(session, result::WrongRequestFormat, {}, rootName, "unknown message");
+        return;
+    }
+    bool any = false;
+    for (pugi::xml_node object = root.first_child(); object; object = object.next_sibling()) {
+        if (object.type() != pugi::node_element)
+            continue;
+        const std::string objectName = object.attribute("name").value();
+        if (std::strcmp(object.name(), "object") != 0 || objectName.empty()) {
+            SendError(session, result::WrongRequestFormat, objectName, object.name(),
+                      "not an object element");
+            any = true;
+            continue;
+        }
+        for (pugi::xml_node command = object.first_child(); command; command = command.next_sibling()) {
+            if (command.type() != pugi::node_element)
+                continue;
+            any = true;
+            RunCommand(session, objectName, command);
+        }
+    }
+    if (!any)
+        SendError(session, result::WrongRequestFormat, {}, {}, "no command");
+}
+
+void RequestDispatcher::RunCommand(Session &session, const std::string &object, const pugi::xml_node &command)
+{
+    const std::string name = command.name();
+    const CommandSpec *spec = FRegistry.Find(object, name);
+    if (!spec) {
+        SendError(session, result::WrongRequestFormat, object, name, "unknown command");
+        return;
+    }
+    RequestContext ctx(FServices, session, command, object, spec->ReplyObject);
+    const auto fail = [&](int code, const std::string &reason) {
+        FServices.Log.Write("fail conn=" + std::to_string(session.ConnectionId) + " " + object + "/" + name +
+                            " result=" + std::to_string(code) + " " + reason);
+        ReplyBuilder reply(spec->ReplyObject);
+        reply.Command(name.c_str(), code);
+        ctx.Reply(reply);
+    };
+    const bool isHandshake = object == HandshakeObject && name == HandshakeCommand;
+    if (!isHandshake && !session.Handshaken) {
+        fail(result::WrongRequest, "no handshake yet");
+        return;
+    }
+    try {
+        if (spec->Need != Access::Public && !session.LoggedIn())
+            throw BadRequest(result::WrongRequest, "not logged in");
+        if (spec->Need == Access::Self)
+            ctx.SelfUserId();
+        // One transaction per command: a command that fails leaves nothing behind.
+        FServices.Db.Transaction([&] { spec->Handler(ctx); });
+    } catch (const BadRequest &e) {
+        fail(e.Code, e.what());
+    } catch (const DatabaseError &e) {
+        fail(result::InternalError, std::string("database: ") + e.what());
+    } catch (const std::exception &e) {
+        fail(result::InternalError, std::string("exception: ") + e.what());
+    }
+}
+
+void RequestDispatcher::SendError(Session &session, int code, const std::string &object,
+                                  const std::string &command, const std::string &reason)
+{
+    // Without a known command there is no module to route to; the session object's
+    // handler on the client ignores elements it does not know, so this is safe to send.
+    FServices.Log.Write("fail conn=" + std::to_string(session.ConnectionId) + " " + object + "/" + command +
+                        " result=" + std::to_string(code) + " " + reason);
+    ReplyBuilder reply("session");
+    auto e = reply.Command("error", code);
+    if (!object.empty())
+        e.Attr("object", object);
+    if (!command.empty())
+        e.Attr("command", command);
+    e.Attr("reason", reason);
+    FServices.Hub.SendTo(session.ConnectionId, reply.Text());
+}
+
+} // namespace cr

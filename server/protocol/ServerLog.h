@@ -1,0 +1,33 @@
+#pragma once
+#include <QFile>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace cr {
+
+// The server's log: one line per event, "yyyy-MM-dd hh:mm:ss.zzz <text>", appended to
+// cardroomd.log in the data folder and flushed at once. Secrets are masked by Mask()
+// before a message text reaches the file.
+class ServerLog {
+public:
+    ServerLog() = default;
+    ~ServerLog();
+    // Opens (appending) the file; an empty path logs to standard error only when echo is on.
+    bool Open(const std::string &path);
+    void SetEcho(bool toStderr) { FEcho = toStderr; }
+    void Write(std::string_view line);
+    // Writes a wire message with its secrets masked.
+    void WriteMessage(std::string_view prefix, std::string_view xml);
+
+    // Replaces the values of the attributes that carry secrets (passwords, card number,
+    // CVV, magic word) with asterisks; works on any text, well-formed or not.
+    static std::string Mask(std::string_view xml);
+
+private:
+    std::mutex FLock;
+    QFile FFile;
+    bool FEcho = false;
+};
+
+} // namespace cr

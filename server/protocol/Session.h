@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace cr {
+
+// How a connection frames its bodies: plain XML, Blowfish-mode text, or XML inside TLS.
+enum class Transport { Plain, Blowfish, Tls };
+
+// What the server knows about one client connection. Owned by the connection; handlers
+// read it through RequestContext and the account handlers change the login fields.
+struct Session {
+    std::uint64_t ConnectionId = 0; // unique per process run, never reused
+    std::int32_t SessionId = 0;     // handed out by the connect reply; 0 before it
+    Transport Mode = Transport::Plain;
+    bool Handshaken = false;      // a "connect" was accepted on this connection
+    std::int32_t UserId = 0;      // logged-in user, 0 when nobody is logged in
+    std::string LoginName;        // of the logged-in user
+    std::string PeerAddress;      // for the log
+    std::int32_t AffiliateId = 0; // from the handshake
+
+    bool LoggedIn() const { return UserId > 0; }
+};
+
+} // namespace cr

@@ -1,0 +1,160 @@
+#include "store/Database.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+#include <algorithm>
+#include <atomic>
+#include <map>
+
+namespace cr {
+
+namespace {
+std::atomic<int> NextConnection{1};
+
+QString Describe(const QSqlError &e)
+{
+    return e.text().isEmpty() ? QStringLiteral("unknown database error") : e.text();
+}
+} // namespace
+
+Database::Database() : FName(QStringLiteral("cardroom-%1").arg(NextConnection++)) {}
+
+Database::~Database()
+{
+    Close();
+}
+
+void Database::Open(const QString &path)
+{
+    Close();
+    FDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FName);
+    FDb.setDatabaseName(path);
+    if (!FDb.open())
+        throw DatabaseError("cannot open database " + path.toStdString() + ": " +
+                            Describe(FDb.lastError()).toStdString());
+    Run(QStringLiteral("PRAGMA foreign_keys = ON"));
+    if (path != QLatin1String(":memory:")) {
+        Run(QStringLiteral("PRAGMA journal_mode = WAL"));
+        Run(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    }
+    Run(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version ("
+                       "module TEXT PRIMARY KEY, version INTEGER NOT NULL)"));
+}
+
+void Database::Close()
+{
+    if (!FDb.isValid())
+        return;
+    FDb.close();
+    FDb = QSqlDatabase();
+    QSqlDatabase::removeDatabase(FName);
+    FDepth = 0;
+}
+
+bool Database::IsOpen() const
+{
+    return FDb.isValid() && FDb.isOpen();
+}
+
+void Database::Run(const QString &sql)
+{
+    QSqlQuery q(FDb);
+    if (!q.exec(sql))
+        throw DatabaseError(sql.toStdString() + ": " + Describe(q.lastError()).toStdString());
+}
+
+QSqlQuery Database::Exec(const QString &sql, std::initializer_list<QVariant> params)
+{
+    return Exec(sql, QVariantList(params));
+}
+
+QSqlQuery Database::Exec(const QString &sql, const QVariantList &params)
+{
+    if (!IsOpen())
+        throw DatabaseError("database not open");
+    QSqlQuery q(FDb);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DatabaseError("prepare failed: " + sql.toStdString() + ": " +
+                            Describe(q.lastError()).toStdString());
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (!q.exec())
+        throw DatabaseError("statement failed: " + sql.toStdString() + ": " +
+                            Describe(q.lastError()).toStdString());
+    FRowsAffected = q.numRowsAffected();
+    const QVariant id = q.lastInsertId();
+    if (id.isValid())
+        FLastInsertId = id.toLongLong();
+    return q;
+}
+
+std::optional<QVariant> Database::Scalar(const QString &sql, std::initializer_list<QVariant> params)
+{
+    QSqlQuery q = Exec(sql, params);
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0);
+}
+
+void Database::Begin()
+{
+    Run(FDepth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT sp%1").arg(FDepth));
+    ++FDepth;
+}
+
+void Database::Commit()
+{
+    --FDepth;
+    Run(FDepth == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT sp%1").arg(FDepth));
+}
+
+void Database::Rollback()
+{
+    --FDepth;
+    try {
+        if (FDepth == 0) {
+            Run(QStringLiteral("ROLLBACK"));
+        } else {
+            Run(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(FDepth));
+            Run(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(FDepth));
+        }
+    } catch (const DatabaseError &) {
+        // The original failure is the one worth reporting; SQLite has already ended the
+        // transaction when a rollback itself fails.
+    }
+}
+
+int Database::SchemaVersion(const std::string &module)
+{
+    const auto v = Scalar(QStringLiteral("SELECT version FROM schema_version WHERE module = ?"),
+                          {QString::fromStdString(module)});
+    return v ? v->toInt() : 0;
+}
+
+void Database::Migrate(const std::vector<Migration> &steps)
+{
+    std::vector<const Migration *> ordered;
+    for (const Migration &m : steps)
+        ordered.push_back(&m);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Migration *a, const Migration *b) {
+        return a->Module != b->Module ? a->Module < b->Module : a->Version < b->Version;
+    });
+    std::map<std::string, int> seen;
+    for (const Migration *m : ordered) {
+        auto it = seen.find(m->Module);
+        if (it == seen.end())
+            it = seen.emplace(m->Module, SchemaVersion(m->Module)).first;
+        if (m->Version <= it->second)
+            continue;
+        Transaction([&] {
+            m->Apply(*this);
+            Exec(QStringLiteral("INSERT INTO schema_version (module, version) VALUES (?, ?) "
+                                "ON CONFLICT(module) DO UPDATE SET version = excluded.version"),
+                 {QString::fromStdString(m->Module), m->Version});
+        });
+        it->second = m->Version;
+    }
+}
+
+} // namespace cr

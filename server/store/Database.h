@@ -1,0 +1,80 @@
+#pragma once
+#include "store/DatabaseError.h"
+#include "store/Migration.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <initializer_list>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+namespace cr {
+
+// The server's SQLite database (file cardroom.db in the data folder) through Qt Sql.
+// Every value reaches SQL as a bound parameter ("?" placeholders, bound in order); no
+// statement is ever assembled from request text. Used on the server's one thread.
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens (creating when missing) the file; ":memory:" gives a private in-memory database.
+    // Turns on foreign keys and WAL journaling for files. Throws DatabaseError.
+    void Open(const QString &path);
+    void Close();
+    bool IsOpen() const;
+
+    // Applies every step newer than what the file has seen (see Migration).
+    void Migrate(const std::vector<Migration> &steps);
+    int SchemaVersion(const std::string &module);
+
+    // Runs one statement with its parameters; the query is positioned before the first row.
+    QSqlQuery Exec(const QString &sql, std::initializer_list<QVariant> params = {});
+    QSqlQuery Exec(const QString &sql, const QVariantList &params);
+    // First column of the first row, or nothing when there is no row.
+    std::optional<QVariant> Scalar(const QString &sql, std::initializer_list<QVariant> params = {});
+    // Rows changed by the last Exec.
+    int RowsAffected() const { return FRowsAffected; }
+    // Row id of the last INSERT.
+    qint64 LastInsertId() const { return FLastInsertId; }
+
+    // Runs Fn inside a transaction (a savepoint when already inside one): committed when Fn
+    // returns, rolled back when it throws (the exception goes on).
+    template <class Fn> decltype(auto) Transaction(Fn &&fn)
+    {
+        Begin();
+        try {
+            if constexpr (std::is_void_v<decltype(fn())>) {
+                fn();
+                Commit();
+            } else {
+                decltype(auto) r = fn();
+                Commit();
+                return r;
+            }
+        } catch (...) {
+            Rollback();
+            throw;
+        }
+    }
+    bool InTransaction() const { return FDepth > 0; }
+
+private:
+    void Begin();
+    void Commit();
+    void Rollback();
+    void Run(const QString &sql);
+
+    QString FName;
+    QSqlDatabase FDb;
+    int FDepth = 0;
+    int FRowsAffected = 0;
+    qint64 FLastInsertId = 0;
+};
+
+} // namespace cr
