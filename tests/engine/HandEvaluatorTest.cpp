@@ -232,6 +232,6 @@ INSTANTIATE_TEST_SUITE_P(
         OmahaHighCase{"BoardFourFlushOneSuitedHoleCard", "Ah Kc Qd 2s", "3h 7h 9h Jh 4c", "High Card, Ace"},
         OmahaHighCase{"TwoSuitedHoleCardsMakeFlush", "Ah 2h Qd 2s", "3h 7h 9h Jc 4c", "Flush, Ace high"},
         OmahaHighCase{"BoardTripsAreNotQuads", "As 5c 8d 9d", "Kc Kd Kh Ks 2c", "Three of a Kind, Kings"},
-        OmahaHighCase{"FourHoleCardsOfAStraightUseTwo", "9c Tc Jd Qd", "Ks 2h 3h 8s 4c",
-                      "Straight, King high"}),
+        OmahaHighCase{"FourHoleCardsToAStraightDoNotCount", "9c Tc Jd Qd", "Ks 2h 3h 5s 7c",
+                      "High Card, King"}),
     [](const testing::TestParamInfo<OmahaHighCase> &info) { return std::string(info.param.FName); });
