@@ -1,0 +1,20 @@
+#pragma once
+#include "cashier/CashierHandlers.h"
+#include "protocol/ServerModule.h"
+
+namespace cr {
+
+// Plugs the cashier into the server: its tables and the commands it answers.
+class CashierModule : public ServerModule {
+public:
+    explicit CashierModule(Ledger::Clock clock = {});
+
+    std::string Name() const override { return "cashier"; }
+    std::vector<Migration> Migrations() const override;
+    void Register(CommandRegistry &registry, ServerServices &services) override;
+
+private:
+    CashierHandlers FHandlers;
+};
+
+} // namespace cr

@@ -1,0 +1,75 @@
+#include "cashier/Money.h"
+
+#include <cstdio>
+
+namespace cr {
+
+std::optional<std::int64_t> Money::Parse(std::string_view text)
+{
+    // The client puts the currency's sign in front of every amount it sends; skip it (a sign
+    // is short: a longer run of other characters is no amount at all).
+    std::size_t i = 0;
+    while (i < text.size() && !(text[i] >= '0' && text[i] <= '9') && text[i] != '-' && text[i] != '.')
+        ++i;
+    if (i > 4)
+        return std::nullopt;
+    text.remove_prefix(i);
+    bool negative = false;
+    if (!text.empty() && text.front() == '-') {
+        negative = true;
+        text.remove_prefix(1);
+    }
+    std::int64_t whole = 0;
+    std::size_t digits = 0;
+    while (!text.empty() && text.front() >= '0' && text.front() <= '9') {
+        if (++digits > 15)
+            return std::nullopt;
+        whole = whole * 10 + (text.front() - '0');
+        text.remove_prefix(1);
+    }
+    if (digits == 0)
+        return std::nullopt;
+    std::int64_t fraction = 0;
+    if (!text.empty() && text.front() == '.') {
+        text.remove_prefix(1);
+        std::size_t decimals = 0;
+        while (!text.empty() && text.front() >= '0' && text.front() <= '9') {
+            if (++decimals > 4)
+                return std::nullopt;
+            fraction = fraction * 10 + (text.front() - '0');
+            text.remove_prefix(1);
+        }
+        if (decimals == 0)
+            return std::nullopt;
+        for (; decimals < 4; ++decimals)
+            fraction *= 10;
+    }
+    if (!text.empty())
+        return std::nullopt;
+    if (whole > MaxBalance / Unit)
+        return std::nullopt;
+    const std::int64_t amount = whole * Unit + fraction;
+    if (amount > MaxBalance)
+        return std::nullopt;
+    return negative ? -amount : amount;
+}
+
+std::string Money::Format(std::int64_t amount)
+{
+    const bool negative = amount < 0;
+    const std::uint64_t magnitude =
+        negative ? static_cast<std::uint64_t>(-(amount + 1)) + 1 : static_cast<std::uint64_t>(amount);
+    const std::uint64_t whole = magnitude / Unit;
+    const std::uint64_t fraction = magnitude % Unit;
+    char buffer[48];
+    if (fraction % 100 == 0)
+        std::snprintf(buffer, sizeof buffer, "%s%llu.%02llu", negative ? "-" : "",
+                      static_cast<unsigned long long>(whole),
+                      static_cast<unsigned long long>(fraction / 100));
+    else
+        std::snprintf(buffer, sizeof buffer, "%s%llu.%04llu", negative ? "-" : "",
+                      static_cast<unsigned long long>(whole), static_cast<unsigned long long>(fraction));
+    return buffer;
+}
+
+} // namespace cr
