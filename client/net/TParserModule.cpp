@@ -1,0 +1,214 @@
+#include "net/TParserModule.h"
+
+#include "core/ResultText.h"
+#include "core/TConversions.h"
+#include "core/TDataList.h"
+#include "core/TLogger.h"
+#include "core/TMessagePresenter.h"
+#include "core/TSettingsStore.h"
+#include "net/RequestWriter.h"
+#include "net/TTCPSocketModule.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <sstream>
+
+TParserModule *ParserModule = nullptr;
+
+namespace {
+
+std::string Lowered(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return out;
+}
+
+void Log(const char *message, int level)
+{
+    Logger.Log(QString::fromLatin1(message), level);
+}
+
+} // namespace
+
+TParserModule::TParserModule(QObject *parent) : QObject(parent)
+{
+    ParserModule = this;
+    if (TCPSocketModule)
+        TCPSocketModule->SetOnReceive(this, [this](const std::string &text) { RunCommand(text); });
+}
+
+TParserModule::~TParserModule()
+{
+    if (TCPSocketModule)
+        TCPSocketModule->SetOnReceive(nullptr, nullptr);
+    if (ParserModule == this)
+        ParserModule = nullptr;
+}
+
+void TParserModule::RegisterRoute(std::string_view objectName, RouteHandler handler)
+{
+    FRoutes[Lowered(objectName)] = std::move(handler);
+}
+
+void TParserModule::UnregisterRoute(std::string_view objectName)
+{
+    FRoutes.erase(Lowered(objectName));
+}
+
+void TParserModule::SetUserIDSource(UserIDSource source)
+{
+    FUserIDSource = std::move(source);
+}
+
+void TParserModule::SetSettings(const TDataList *Settings)
+{
+    FSettings = Settings;
+}
+
+const char *TParserModule::ObjectName(TObjectKind Kind)
+{
+    switch (Kind) {
+    case okApi:
+        return "api";
+    case okFileManager:
+        return "filemanager";
+    case okUser:
+        return "user";
+    case okGameAdapter:
+        return "gameadapter";
+    case okAccount:
+        return "account";
+    case okTournament:
+        return "tournament";
+    }
+    return "api";
+}
+
+bool TParserModule::XMLInit(pugi::xml_document &Doc, TObjectKind Kind, const char *Command,
+                            pugi::xml_node &Node)
+{
+    try {
+        Doc.reset();
+        pugi::xml_node object = Doc.append_child("objects").append_child("object");
+        object.append_attribute("name") = ObjectName(Kind);
+        Node = object.append_child(Command);
+        return bool(Node);
+    } catch (...) {
+        Log("ParserModule.XMLInit failed", 1);
+        return false;
+    }
+}
+
+bool TParserModule::XMLSend(const pugi::xml_document &Doc)
+{
+    try {
+        std::ostringstream out;
+        Doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+        return SendText(out.str());
+    } catch (...) {
+        Log("ParserModule.XMLSend failed", 1);
+        return false;
+    }
+}
+
+bool TParserModule::SendText(const std::string &Text)
+{
+    return TCPSocketModule && TCPSocketModule->Send(Text);
+}
+
+// Every text is queued first and the queue is drained in arrival order. A message that
+// arrives while a handler runs (a modal box keeps the event loop going) re-enters here
+// and is routed at once; the outer drain then goes on. Each message gets its own
+// document, so a nested routing never invalidates the node an outer handler holds.
+void TParserModule::RunCommand(const std::string &Text)
+{
+    Log("ParserModule.RunCommand started", 2);
+    if (!Text.empty())
+        FInbox.push_back(Text);
+    while (!FInbox.empty()) {
+        const std::string text = std::move(FInbox.front());
+        FInbox.pop_front();
+        if (text.empty())
+            continue;
+        try {
+            Route(text);
+        } catch (const std::exception &e) {
+            Log("ParserModule.RunCommand failed.", 1);
+            Logger.Log(QStringLiteral("ParserModule.RunCommand error: %1").arg(QString::fromUtf8(e.what())),
+                       3);
+        } catch (...) {
+            Log("ParserModule.RunCommand failed.", 1);
+        }
+    }
+}
+
+namespace {
+class ParseFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+} // namespace
+
+void TParserModule::Route(const std::string &Text)
+{
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(Text.data(), Text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed)
+        throw ParseFailure(parsed.description());
+    const pugi::xml_node root = doc.document_element();
+    std::string key;
+    if (Lowered(root.name()) == "object")
+        key = Lowered(root.attribute("name").value());
+    const auto route = key.empty() ? FRoutes.end() : FRoutes.find(key);
+    if (route == FRoutes.end() || !route->second) {
+        Log("ParserModule.RunCommand - dont be recognized.", 2);
+        return;
+    }
+    // Copy the handler: it may unregister its own route while it runs.
+    const RouteHandler handler = route->second;
+    handler(root);
+}
+
+bool TParserModule::CheckResult(const pugi::xml_node &Node, int &Code, bool ShowError)
+{
+    Code = Node ? cr::ReplyResultCode(Node) : -1;
+    if (Code != 0 && ShowError)
+        ShowResultError(Code);
+    return Code == 0;
+}
+
+void TParserModule::ShowResultError(int Code)
+{
+    cr::MessagePresenter().Present(TMessagePresenter::Kind::Info, ResultText(Code), QString());
+}
+
+int TParserModule::Me() const
+{
+    return FUserIDSource ? FUserIDSource() : 0;
+}
+
+QString TParserModule::Setting(const QString &Name) const
+{
+    if (FSettings)
+        return FSettings->GetString(Name);
+    TDataList defaults;
+    TSettingsStore::ApplyDefaults(defaults);
+    return defaults.GetString(Name);
+}
+
+bool TParserModule::Guarded(const char *Operation, int FailureLevel,
+                            const std::function<std::string()> &Build)
+{
+    try {
+        return SendText(Build());
+    } catch (...) {
+        Logger.Log(QStringLiteral("ParserModule.%1 failed").arg(QLatin1String(Operation)), FailureLevel);
+        return false;
+    }
+}
