@@ -1,0 +1,421 @@
+#include "core/TDataList.h"
+
+#include "core/TConversions.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+QString FromXml(const pugi::char_t *text)
+{
+    return QString::fromUtf8(text);
+}
+
+void SetXmlAttribute(pugi::xml_node &node, const QByteArray &name, const QString &value)
+{
+    pugi::xml_attribute attr = node.attribute(name.constData());
+    if (!attr)
+        attr = node.append_attribute(name.constData());
+    attr.set_value(value.toUtf8().constData());
+}
+
+// True for names an XML writer may use as they stand; others would make the
+// whole file unreadable, so such attributes are left out when saving.
+bool IsXmlName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        const bool letter = c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char(':');
+        const bool other = c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.');
+        if (!(letter || (i > 0 && other)))
+            return false;
+    }
+    return true;
+}
+
+int IdentifierOf(const pugi::xml_attribute &attr)
+{
+    std::int32_t id = 0;
+    if (!cr::Variant(FromXml(attr.value())).ToInteger(id))
+        throw cr::ConversionError("'" + std::string(attr.value()) + "' is not a valid integer value");
+    return id;
+}
+
+struct StringWriter final : pugi::xml_writer {
+    std::string Text;
+    void write(const void *data, size_t size) override { Text.append(static_cast<const char *>(data), size); }
+};
+
+} // namespace
+
+TDataList::TDataList(int ID, TDataList *Parent) : FID(ID), FParent(Parent)
+{
+    Clear();
+}
+
+TDataList::~TDataList() = default;
+
+void TDataList::Clear()
+{
+    FName.clear();
+    FValue = cr::Variant(0);
+    FAttributeNames.clear();
+    FAttributeValues.clear();
+    FChildren.clear();
+}
+
+void TDataList::SetAttributeCount(int Count)
+{
+    const auto n = static_cast<size_t>(std::max(Count, 0));
+    FAttributeNames.assign(n, QString());
+    FAttributeValues.assign(n, cr::Variant(0));
+}
+
+QString TDataList::GetAttributeName(int Index) const
+{
+    return Index >= 0 && Index < AttributeCount() ? FAttributeNames[Index] : QString();
+}
+
+void TDataList::SetAttributeName(int Index, const QString &Name)
+{
+    if (Index >= 0 && Index < AttributeCount())
+        FAttributeNames[Index] = Name.toLower();
+}
+
+cr::Variant TDataList::GetAttributeValue(int Index) const
+{
+    return Index >= 0 && Index < AttributeCount() ? FAttributeValues[Index] : cr::Variant();
+}
+
+void TDataList::SetAttributeValue(int Index, const cr::Variant &Value)
+{
+    if (Index >= 0 && Index < AttributeCount())
+        FAttributeValues[Index] = Value.IsNull() ? cr::Variant(QString()) : Value;
+}
+
+bool TDataList::FindAttribute(const QString &Name, int &Index) const
+{
+    const QString lowered = Name.toLower();
+    const auto it = std::find(FAttributeNames.begin(), FAttributeNames.end(), lowered);
+    Index = it == FAttributeNames.end() ? -1 : static_cast<int>(it - FAttributeNames.begin());
+    return Index >= 0;
+}
+
+bool TDataList::HasAttribute(const QString &Name) const
+{
+    int index = -1;
+    return FindAttribute(Name, index);
+}
+
+int TDataList::AddAttribute(const QString &Name)
+{
+    int index = -1;
+    if (FindAttribute(Name, index))
+        return index;
+    FAttributeNames.push_back(Name.toLower());
+    FAttributeValues.emplace_back();
+    return AttributeCount() - 1;
+}
+
+void TDataList::SetString(const QString &Name, const QString &Text)
+{
+    FAttributeValues[AddAttribute(Name)] = cr::Variant(Text);
+}
+
+void TDataList::SetInteger(const QString &Name, int Value)
+{
+    FAttributeValues[AddAttribute(Name)] = cr::Variant(Value);
+}
+
+void TDataList::SetBoolean(const QString &Name, bool Value)
+{
+    FAttributeValues[AddAttribute(Name)] = cr::Variant(Value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TDataList::SetCurrency(const QString &Name, TCurrency Value)
+{
+    FAttributeValues[AddAttribute(Name)] = cr::Variant(Value);
+}
+
+void TDataList::SetDateTime(const QString &Name, TDateTime Value)
+{
+    FAttributeValues[AddAttribute(Name)] = cr::Variant::FromDateTime(Value);
+}
+
+QString TDataList::GetString(const QString &Name) const
+{
+    int index = -1;
+    return FindAttribute(Name, index) ? FAttributeValues[index].ToString() : QString();
+}
+
+int TDataList::GetInteger(const QString &Name) const
+{
+    int index = -1;
+    std::int32_t value = 0;
+    if (!FindAttribute(Name, index) || !FAttributeValues[index].ToInteger(value))
+        return 0;
+    return value;
+}
+
+bool TDataList::GetBoolean(const QString &Name) const
+{
+    int index = -1;
+    if (!FindAttribute(Name, index))
+        return false;
+    const QString text = FAttributeValues[index].ToString().toLower();
+    return text == QLatin1String("1") || text == QLatin1String("true");
+}
+
+TCurrency TDataList::GetCurrency(const QString &Name) const
+{
+    int index = -1;
+    TCurrency value;
+    if (!FindAttribute(Name, index) || !FAttributeValues[index].ToCurrency(value))
+        return TCurrency();
+    return value;
+}
+
+void TDataList::SetChildCount(int Count)
+{
+    FChildren.clear();
+    FChildren.resize(static_cast<size_t>(std::max(Count, 0)));
+}
+
+TDataList *TDataList::GetChild(int Index) const
+{
+    return Index >= 0 && Index < ChildCount() ? FChildren[Index].get() : nullptr;
+}
+
+TDataList *TDataList::CreateChildAt(int ID, int Index)
+{
+    if (Index < 0 || Index >= ChildCount())
+        return nullptr;
+    FChildren[Index] = std::make_unique<TDataList>(ID, this);
+    return FChildren[Index].get();
+}
+
+bool TDataList::FindChildIndex(int ID, int &Index) const
+{
+    const auto it = std::find_if(FChildren.begin(), FChildren.end(),
+                                 [ID](const auto &child) { return child && child->FID == ID; });
+    Index = it == FChildren.end() ? -1 : static_cast<int>(it - FChildren.begin());
+    return Index >= 0;
+}
+
+bool TDataList::FindChild(int ID, TDataList *&Child) const
+{
+    int index = -1;
+    Child = FindChildIndex(ID, index) ? FChildren[index].get() : nullptr;
+    return Child != nullptr;
+}
+
+TDataList *TDataList::FindChild(int ID) const
+{
+    TDataList *child = nullptr;
+    FindChild(ID, child);
+    return child;
+}
+
+TDataList *TDataList::GetOrAddChild(int ID)
+{
+    if (TDataList *child = FindChild(ID))
+        return child;
+    FChildren.push_back(std::make_unique<TDataList>(ID, this));
+    return FChildren.back().get();
+}
+
+void TDataList::DeleteChild(int Index)
+{
+    if (Index >= 0 && Index < ChildCount())
+        FChildren.erase(FChildren.begin() + Index);
+}
+
+void TDataList::DeleteChildByID(int ID)
+{
+    int index = -1;
+    if (FindChildIndex(ID, index))
+        DeleteChild(index);
+}
+
+void TDataList::Sort(const QString &Key, bool Ascending, bool Numeric, bool IsDate)
+{
+    SortRange(Key, Ascending, Numeric, 0, ChildCount() - 1, IsDate);
+}
+
+QString TDataList::SortKey(const QString &Key, bool NumericKey) const
+{
+    if (NumericKey)
+        return QString::number(FID);
+    const QString key = Key.toLower();
+    if (key == QLatin1String("itemname") || key == QLatin1String("name"))
+        return FName;
+    if (key == QLatin1String("itemvalue"))
+        return FValue.ToString();
+    return GetString(Key);
+}
+
+void TDataList::SortRange(const QString &Key, bool Ascending, bool Numeric, int First, int Last, bool IsDate)
+{
+    First = std::max(First, 0);
+    Last = std::min(Last, ChildCount() - 1);
+    if (ChildCount() < 2 || First >= Last)
+        return;
+
+    const bool idKey = Key == QLatin1String("200");
+    const bool numeric = Numeric || idKey;
+    const int n = Last - First + 1;
+    // Keys are computed once; comparisons then use the parsed form the flags ask for.
+    std::vector<QString> texts(n);
+    std::vector<double> numbers(n, 0.0);
+    for (int i = 0; i < n; ++i) {
+        const TDataList *child = FChildren[First + i].get();
+        texts[i] = child ? child->SortKey(Key, idKey) : QString();
+        if (IsDate) {
+            TDateTime date = 0;
+            numbers[i] = cr::ParseDateTime(texts[i], date) ? date : 0.0;
+        } else if (numeric) {
+            numbers[i] = static_cast<double>(TConversions::Str2Cur(texts[i]).Raw());
+        }
+    }
+    const bool byNumber = IsDate || numeric;
+    const auto before = [&](int x, int y) {
+        if (byNumber)
+            return Ascending ? numbers[x] < numbers[y] : numbers[x] > numbers[y];
+        const int c = QString::compare(texts[x], texts[y], Qt::CaseSensitive);
+        return Ascending ? c < 0 : c > 0;
+    };
+    for (int a = 0; a < n; ++a) {
+        int best = a;
+        for (int b = a + 1; b < n; ++b) {
+            if (before(b, best))
+                best = b;
+        }
+        if (best != a) {
+            std::swap(FChildren[First + a], FChildren[First + best]);
+            std::swap(texts[a], texts[best]);
+            std::swap(numbers[a], numbers[best]);
+        }
+    }
+}
+
+void TDataList::LoadFromXMLNode(const pugi::xml_node &Node, bool Recursive)
+{
+    if (FID == 0) {
+        if (const pugi::xml_attribute id = Node.attribute("id"))
+            FID = IdentifierOf(id);
+    }
+    if (const pugi::xml_attribute name = Node.attribute("itemname"))
+        FName = FromXml(name.value());
+    else if (const pugi::xml_attribute name = Node.attribute("name"))
+        FName = FromXml(name.value());
+    for (const char *valueName : {"itemvalue", "loginname", "points"}) {
+        if (const pugi::xml_attribute value = Node.attribute(valueName))
+            FValue = cr::Variant(FromXml(value.value()));
+    }
+
+    int count = 0;
+    for (pugi::xml_attribute attr = Node.first_attribute(); attr; attr = attr.next_attribute())
+        ++count;
+    SetAttributeCount(count);
+    int index = 0;
+    for (pugi::xml_attribute attr = Node.first_attribute(); attr; attr = attr.next_attribute(), ++index) {
+        const QString name = FromXml(attr.name()).toLower();
+        if (name == QLatin1String("id") || name == QLatin1String("itemname") ||
+            name == QLatin1String("itemvalue"))
+            continue;
+        FAttributeNames[index] = QString(name).replace(QLatin1Char('_'), QLatin1Char(' '));
+        FAttributeValues[index] = cr::Variant(FromXml(attr.value()));
+    }
+
+    if (!Recursive)
+        return;
+    int children = 0;
+    for (pugi::xml_node child = Node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element)
+            ++children;
+    }
+    if (children == 0)
+        return;
+    SetChildCount(children);
+    int position = 0;
+    for (pugi::xml_node child = Node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const pugi::xml_attribute id = child.attribute("id");
+        CreateChildAt(id ? IdentifierOf(id) : position, position)->LoadFromXMLNode(child, Recursive);
+        ++position;
+    }
+}
+
+void TDataList::SaveToXMLNode(pugi::xml_node Node, bool Recursive) const
+{
+    SetXmlAttribute(Node, "id", QString::number(FID));
+    SetXmlAttribute(Node, "itemname", FName);
+    if (!FValue.IsNull())
+        SetXmlAttribute(Node, "itemvalue", FValue.ToString());
+    for (size_t i = 0; i < FAttributeNames.size(); ++i) {
+        if (FAttributeNames[i].isEmpty() || FAttributeValues[i].IsNull())
+            continue;
+        const QString name = QString(FAttributeNames[i]).replace(QLatin1Char(' '), QLatin1Char('_'));
+        if (IsXmlName(name))
+            SetXmlAttribute(Node, name.toUtf8(), FAttributeValues[i].ToString());
+    }
+    if (!Recursive)
+        return;
+    for (const auto &child : FChildren) {
+        if (child)
+            child->SaveToXMLNode(Node.append_child("item"), true);
+    }
+}
+
+bool TDataList::LoadFromFile(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    pugi::xml_document doc;
+    if (!doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())))
+        return false;
+    const pugi::xml_node root = doc.document_element();
+    if (!root)
+        return false;
+    try {
+        LoadFromXMLNode(root, true);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+bool TDataList::SaveToFile(const QString &FileName, const QString &RootName) const
+{
+    try {
+        if (!IsXmlName(RootName))
+            return false;
+        pugi::xml_document doc;
+        pugi::xml_node root = doc.append_child(RootName.toUtf8().constData());
+        SaveToXMLNode(root, true);
+        StringWriter writer;
+        doc.save(writer, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+        QByteArray text;
+        text.reserve(static_cast<qsizetype>(writer.Text.size() + writer.Text.size() / 16));
+        for (const char c : writer.Text) {
+            if (c == '\n')
+                text.append('\r');
+            text.append(c);
+        }
+        QSaveFile file(FileName);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(text);
+        return file.commit();
+    } catch (const std::exception &) {
+        return false;
+    }
+}

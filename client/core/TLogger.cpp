@@ -1,0 +1,261 @@
+#include "core/TLogger.h"
+
+#include "core/TDataList.h"
+#include "core/TSettingsStore.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTimer>
+#include <pugixml.hpp>
+
+TLogger Logger;
+
+namespace {
+
+struct StringWriter final : pugi::xml_writer {
+    std::string Text;
+    void write(const void *data, size_t size) override { Text.append(static_cast<const char *>(data), size); }
+};
+
+constexpr auto LineBreak = "\r\n";
+
+} // namespace
+
+TLogger::TLogger() = default;
+
+TLogger::~TLogger()
+{
+    std::lock_guard lock(FLock);
+    FOpen = false;
+    FlushLocked();
+    if (FSaveTimer && !QCoreApplication::instance()) {
+        // The application object is gone (static destruction): the timer can no
+        // longer be stopped through its event dispatcher, so it is left to the OS.
+        (void)FSaveTimer.release();
+    }
+}
+
+void TLogger::Open(const QString &Folder, const TDataList &Settings)
+{
+    std::lock_guard lock(FLock);
+    QString folder = Folder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    FFormatXML =
+        Settings.GetBoolean(QStringLiteral("Logging")) && Settings.GetBoolean(QStringLiteral("FormatXML"));
+    FLevel = 3;
+    bool ok = false;
+    const int level = Settings.GetString(QStringLiteral("LogLevel")).toInt(&ok);
+    if (ok && level >= 0 && level <= 3)
+        FLevel = level;
+    FMain = LogFile{folder + QStringLiteral("DAZ.log"), {}, nullptr};
+    FProcess = LogFile{folder + QStringLiteral("Process.log"), {}, nullptr};
+    FOpen = true;
+    if (!FSaveTimer && QCoreApplication::instance()) {
+        FSaveTimer = std::make_unique<QTimer>();
+        FSaveTimer->setInterval(500);
+        QObject::connect(FSaveTimer.get(), &QTimer::timeout, [this] { SaveTimerTimer(); });
+    }
+    if (FSaveTimer)
+        FSaveTimer->start();
+}
+
+void TLogger::Close()
+{
+    Log(QStringLiteral("Logger.DataModuleDestroy"), 3, false);
+    std::lock_guard lock(FLock);
+    if (FSaveTimer)
+        FSaveTimer->stop();
+    FlushLocked();
+    FMain.File.reset();
+    FProcess.File.reset();
+    FOpen = false;
+}
+
+bool TLogger::IsOpen() const
+{
+    std::lock_guard lock(FLock);
+    return FOpen;
+}
+
+void TLogger::Log(const QString &Message, int Level, bool ToProcessLog)
+{
+    try {
+        std::lock_guard lock(FLock);
+        if (FOpen && Level <= FLevel) {
+            try {
+                const QString masked = MaskSecrets(Message);
+                const QString stamp =
+                    QLatin1Char('[') + TimeStamp(QDateTime::currentDateTime()) + QStringLiteral("] ");
+                QString line;
+                if (FFormatXML && masked.startsWith(QLatin1Char('<'))) {
+                    QString indented;
+                    line =
+                        IndentXML(masked, indented) ? indented : stamp + indented + QLatin1Char(':') + masked;
+                } else {
+                    line = stamp + masked;
+                }
+                Append(FMain, line);
+                if (ToProcessLog)
+                    Append(FProcess, line);
+            } catch (...) {
+            }
+        }
+        FlushLocked();
+    } catch (...) {
+        // Logging never disturbs the caller.
+    }
+}
+
+void TLogger::Flush()
+{
+    try {
+        std::lock_guard lock(FLock);
+        FlushLocked();
+    } catch (...) {
+    }
+}
+
+void TLogger::SaveTimerTimer()
+{
+    Flush();
+}
+
+void TLogger::DeleteMainLog()
+{
+    std::lock_guard lock(FLock);
+    FMain.File.reset();
+    FMain.Buffer.clear();
+    if (!FMain.Name.isEmpty())
+        QFile::remove(FMain.Name);
+}
+
+int TLogger::Level() const
+{
+    std::lock_guard lock(FLock);
+    return FLevel;
+}
+
+void TLogger::SetLevel(int Level)
+{
+    std::lock_guard lock(FLock);
+    FLevel = Level;
+}
+
+bool TLogger::FormatXML() const
+{
+    std::lock_guard lock(FLock);
+    return FFormatXML;
+}
+
+void TLogger::SetFormatXML(bool Value)
+{
+    std::lock_guard lock(FLock);
+    FFormatXML = Value;
+}
+
+QString TLogger::MainLogName() const
+{
+    std::lock_guard lock(FLock);
+    return FMain.Name;
+}
+
+QString TLogger::ProcessLogName() const
+{
+    std::lock_guard lock(FLock);
+    return FProcess.Name;
+}
+
+void TLogger::Append(LogFile &Log, const QString &Line)
+{
+    Log.Buffer += QLatin1String(LineBreak);
+    Log.Buffer += Line;
+    if (Log.Buffer.size() > BufferLimit)
+        FlushLog(Log);
+}
+
+void TLogger::FlushLocked()
+{
+    if (!FMain.Buffer.isEmpty())
+        FlushLog(FMain);
+    if (!FProcess.Buffer.isEmpty())
+        FlushLog(FProcess);
+}
+
+// One append of the buffered text and a line break on a file kept open. The file
+// is reopened when it was deleted or renamed behind the logger's back, so the next
+// entries land in a fresh file rather than in an unlinked one.
+void TLogger::FlushLog(LogFile &Log)
+{
+    const QByteArray bytes = (Log.Buffer + QLatin1String(LineBreak)).toUtf8();
+    Log.Buffer.clear();
+    if (Log.Name.isEmpty())
+        return;
+    if (Log.File && !QFile::exists(Log.Name))
+        Log.File.reset();
+    if (!Log.File) {
+        auto file = std::make_unique<QFile>(Log.Name);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            return;
+        Log.File = std::move(file);
+    }
+    if (Log.File->write(bytes) != bytes.size())
+        Log.File.reset();
+}
+
+QString TLogger::TimeStamp(const QDateTime &When)
+{
+    const QString date = When.date().toString(QStringLiteral("MM/dd/yyyy"));
+    if (When.time().msecsSinceStartOfDay() == 0)
+        return date;
+    return date + QLatin1Char(' ') + When.time().toString(QStringLiteral("HH:mm:ss.zzz"));
+}
+
+QString TLogger::MaskSecrets(const QString &Message)
+{
+    static const QStringList Markers{QStringLiteral("password"), QStringLiteral("number"),
+                                     QStringLiteral("cvv"), QStringLiteral("magicword")};
+    bool suspicious = false;
+    for (const QString &marker : Markers)
+        suspicious = suspicious || Message.contains(marker, Qt::CaseInsensitive);
+    if (!suspicious)
+        return Message;
+
+    static const QRegularExpression Attribute(
+        QStringLiteral(
+            R"((?<![\w.:-])((?:new|old)?password|number|cvv|magicword)(\s*=\s*)(["'])(.*?)(\3|$))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression Element(
+        QStringLiteral(R"(<((?:new|old)?password|number|cvv|magicword)>([^<]*)</\1>)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString masked = Message;
+    masked.replace(Attribute, QStringLiteral("\\1\\2\\3********\\5"));
+    masked.replace(Element, QStringLiteral("<\\1>********</\\1>"));
+    return masked;
+}
+
+bool TLogger::IndentXML(const QString &Message, QString &Text)
+{
+    pugi::xml_document doc;
+    const QByteArray bytes = Message.toUtf8();
+    const pugi::xml_parse_result result =
+        doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (!result) {
+        Text = QString::fromLatin1(result.description());
+        return false;
+    }
+    StringWriter writer;
+    doc.save(writer, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    while (!writer.Text.empty() && (writer.Text.back() == '\n' || writer.Text.back() == '\r'))
+        writer.Text.pop_back();
+    Text = QString::fromUtf8(writer.Text.data(), static_cast<qsizetype>(writer.Text.size()));
+    Text.replace(QLatin1Char('\n'), QLatin1String(LineBreak));
+    return true;
+}
+
+bool TLogger::IsDiagnosticsMode(const TDataList &Settings)
+{
+    const QString code = Settings.GetString(QLatin1String(TSettingsStore::LoggingCode));
+    return Settings.GetBoolean(QStringLiteral("Logging")) && !code.isEmpty() &&
+           code == Settings.GetString(QLatin1String(TSettingsStore::DiagnosticsCode));
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+class QTimer;
+class TDataList;
+
+// The client's diagnostic trace: "DAZ.log" (every module) and "Process.log" (the table
+// relay's lines) in the data folder. Every entry is written as CR LF, "[mm/dd/yyyy
+// hh:nn:ss.zzz] message", CR LF, so in the file each entry is preceded by an empty
+// line. Each entry goes to the file at once (one append on a file kept open), so a
+// line survives a crash right after it. Secrets (passwords, card numbers, CVV values,
+// the magic word) are masked. Safe to call from any thread; never throws; a folder
+// that cannot be written loses the lines and the next call tries again.
+//
+// Levels: 1 failures and main steps, 2 commands and messages, 3 details. Entries above
+// the current level (3 by default, 0 writes nothing) are skipped.
+class TLogger {
+public:
+    TLogger();
+    ~TLogger();
+    TLogger(const TLogger &) = delete;
+    TLogger &operator=(const TLogger &) = delete;
+
+    // Starts logging into Folder (with or without a trailing "/"). Reads "Logging",
+    // "FormatXML" and "LogLevel" from the settings and starts SaveTimer (needs the
+    // application object). Until Open, Log drops every message.
+    void Open(const QString &Folder, const TDataList &Settings);
+    // Logs "Logger.DataModuleDestroy" at level 3, stops SaveTimer, flushes and closes
+    // the files. Log drops messages afterwards until the next Open.
+    void Close();
+    bool IsOpen() const;
+
+    void Log(const QString &Message, int Level, bool ToProcessLog = false);
+    // Writes whatever is still buffered to the two files.
+    void Flush();
+    // SaveTimer handler (every 500 ms): Flush.
+    void SaveTimerTimer();
+
+    // Deletes the main log so that it starts afresh (the file is closed first and
+    // reopened by the next entry).
+    void DeleteMainLog();
+
+    int Level() const;
+    void SetLevel(int Level);
+    bool FormatXML() const;
+    void SetFormatXML(bool Value);
+    QString MainLogName() const;
+    QString ProcessLogName() const;
+    QTimer *SaveTimer() const { return FSaveTimer.get(); }
+
+    // "[mm/dd/yyyy hh:nn:ss.zzz]" without brackets; at exactly midnight only the date.
+    static QString TimeStamp(const QDateTime &When);
+    // The message with the values of password, newpassword, oldpassword, number, cvv
+    // and magicword attributes (and elements) replaced by asterisks.
+    static QString MaskSecrets(const QString &Message);
+    // Pretty-prints an XML message, one element a line; false with the parser's error
+    // text in Text when it is not well-formed.
+    static bool IndentXML(const QString &Message, QString &Text);
+    // Diagnostics mode: "Logging" reads true and the logging-code setting equals the
+    // diagnostics access code.
+    static bool IsDiagnosticsMode(const TDataList &Settings);
+
+    static constexpr int BufferLimit = 32768;
+
+private:
+    struct LogFile {
+        QString Name;
+        QString Buffer;
+        std::unique_ptr<QFile> File;
+    };
+
+    void Append(LogFile &Log, const QString &Line);
+    void FlushLocked();
+    void FlushLog(LogFile &Log);
+
+    mutable std::mutex FLock;
+    bool FOpen = false;
+    int FLevel = 3;
+    bool FFormatXML = false;
+    LogFile FMain;
+    LogFile FProcess;
+    std::unique_ptr<QTimer> FSaveTimer;
+};
+
+// The one logger of the client.
+extern TLogger Logger;
