@@ -1,0 +1,132 @@
+#pragma once
+
+#include "core/TEventSlot.h"
+
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class TDataList;
+class QWindow;
+
+namespace cr {
+class ApplicationInputFilter;
+}
+
+// Where the session stands; other modules test it by name.
+enum TSessionState {
+    ssIdle,         // after creation
+    ssConnecting,   // a first connection is being made
+    ssDisconnected, // the connection was lost; a reconnect is pending
+    ssWorking,      // connected, handshake done, lists synchronised
+    ssReconnecting, // a reconnect is being made
+    ssTerminating   // the application is closing; nothing may restart work
+};
+
+// The session module: owns the settings, runs the application's life (start, close,
+// terminate), watches activation for the stay-on-top handling and filters the input
+// of the whole application. The session protocol (handshake, synchronisation,
+// reconnect) is the other half of this class, in net/TSessionModuleProtocol.cpp.
+//
+// A module: it includes no window header. Windows take part through the event slots
+// below, which they set when created and clear when destroyed.
+class TSessionModule : public QObject {
+    Q_OBJECT
+public:
+    explicit TSessionModule(QObject *parent = nullptr);
+    ~TSessionModule() override;
+
+    TSessionState State() const { return FState; }
+    void SetState(TSessionState State);
+    TDataList &Settings() { return *FSettings; }
+    const TDataList &Settings() const { return *FSettings; }
+    // The data folder (the program's folder unless --data-dir names another), with a trailing "/".
+    const QString &AppPath() const { return FAppPath; }
+    // The program file's name without folder.
+    const QString &AppFileName() const { return FAppFileName; }
+    double Progress() const { return FProgress; }
+    void SetProgress(double Progress) { FProgress = Progress; }
+    cr::ApplicationInputFilter &InputFilter() { return *FInputFilter; }
+
+    // Settings persistence (through TSettingsStore).
+    void LoadFromRegistry();
+    bool SaveToRegistry();
+
+    // Starts work: shows the connecting state, starts the main log afresh and makes
+    // the first connection.
+    void StartApplication();
+    // The user wants to leave: asks first when a user is logged in on an open connection.
+    void CloseApplication();
+    // Ends the application: logout, stop the lobby, hide every window, the exit window
+    // for two seconds unless Silent, disconnect, close the main window, quit.
+    void TerminateApplication(bool Silent);
+    // Restores and shows the lobby window while working.
+    void ShowLobbyIfWorking();
+
+    // The last-chance handler: logs an exception that reached the event loop; shows nothing.
+    void ApplicationEventsException(const std::exception &Error);
+    void ApplicationEventsUnknownException();
+    // Application activation and change of the active window.
+    void ApplicationEventsActivate();
+    void ApplicationEventsDeactivate();
+    void ScreenActiveFormChange();
+
+    // Notifications for the connecting window.
+    TEventSlot<> OnConnecting;
+    TEventSlot<> OnConnectionLost;
+    TEventSlot<> OnSynchronizing;
+    TEventSlot<> OnReady;
+    TEventSlot<> OnClientUpdateProgress;
+    TEventSlot<> OnGraphicsUpdateProgress;
+
+    // Window duties the module asks for without knowing the windows.
+    TEventSlot<> OnShowExitWindow;  // the exit window, shown modally for its two seconds
+    TEventSlot<> OnCloseMainWindow; // the connecting window closes
+    TEventSlot<> OnHideAllWindows;  // every window hidden, last to first
+    TEventSlot<> OnShowLobby;       // restore and show the lobby window
+    // Stay-on-top handling of the skin holder: false releases the stay-on-top state of
+    // every skinned window, true releases it and re-applies it to the active window.
+    TEventSlot<bool> OnStayOnTopChange;
+    // The application became active (true) or inactive (false) while working; the
+    // process module tells each open table view.
+    TEventSlot<bool> OnApplicationActiveChange;
+
+    // Other modules' parts of the shutdown and of the close question; each is set by
+    // the module that owns it (connection, user and lobby modules).
+    std::function<bool()> ConnectionOpen;
+    std::function<bool()> UserLoggedIn;
+    TEventSlot<> LogoutUser;
+    TEventSlot<> StopLobbyWork;
+    TEventSlot<> DisconnectServer;
+    // Opens the first connection (the protocol half registers its connection hooks
+    // and calls InitConnect here).
+    std::function<void()> StartConnection;
+    // Ends the event loop; replaceable so a test can watch it.
+    std::function<void()> QuitApplication;
+
+private:
+    void DataModuleCreate();
+    void DataModuleDestroy();
+    bool ActiveStayOnTopState() const;
+    void HideAllWindows();
+
+    TSessionState FState = ssIdle;
+    std::unique_ptr<TDataList> FSettings;
+    QString FAppPath;
+    QString FAppFileName;
+    int FSyncCount = 0;
+    double FProgress = 0;
+    int FReconnectCount = 0;
+    // Session protocol state, driven by net/TSessionModuleProtocol.cpp.
+    int FSessionID = 0;
+    bool FGraphicsFailReported = false;
+
+    std::unique_ptr<cr::ApplicationInputFilter> FInputFilter;
+    bool FTerminateStarted = false;
+};
+
+// The one session module of the client (null outside its lifetime).
+extern TSessionModule *SessionModule;
