@@ -3,6 +3,10 @@ include(GoogleTest)
 
 function(cr_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # gcc 12 reports -Wrestrict false positives inside libstdc++'s string code at -O3.
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(CR_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
