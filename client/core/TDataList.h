@@ -86,9 +86,11 @@ public:
     void DeleteChild(int Index);
     void DeleteChildByID(int ID);
 
-    // Stable selection sort of the children by a key: "200" is the identifier (compared
-    // as a number), "itemname"/"name" the name, "itemvalue" the value, anything else the
-    // attribute of that name. Equal keys keep their order.
+    // Selection sort of the children by a key: "200" is the identifier (compared as a
+    // number), "itemname"/"name" the name, "itemvalue" the value, anything else the
+    // attribute of that name. Numeric compares the keys as amounts, IsDate as dates,
+    // otherwise texts compare by character codes. On equal keys the earlier child is
+    // taken, which keeps lists that are already in order as they are.
     void Sort(const QString &Key, bool Ascending, bool Numeric, bool IsDate = false);
     void SortRange(const QString &Key, bool Ascending, bool Numeric, int First, int Last,
                    bool IsDate = false);
