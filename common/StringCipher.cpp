@@ -133,8 +133,7 @@ std::string SecureTextDecode(std::string_view body, const Key16 &key)
     const auto plain = DecipherCbc(body, key);
     if (!plain || plain->empty())
         return {};
-    const auto text = UnpackBytes(*plain);
-    return text ? ToText(*text) : std::string{};
+    return UnpackText(*plain).value_or(std::string{});
 }
 
 } // namespace cr

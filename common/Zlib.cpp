@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace cr {
 
 std::optional<Bytes> PackBytes(ByteView bytes)
@@ -14,21 +16,31 @@ std::optional<Bytes> PackBytes(ByteView bytes)
     return out;
 }
 
-std::optional<Bytes> UnpackBytes(ByteView packed, size_t maxOutput)
+namespace {
+
+// Inflates one complete stream into a per-thread scratch buffer that is kept between calls
+// (fresh large allocations cost more in page faults than the inflate itself), then hands
+// the produced bytes to `emit`. Returns false on any failure.
+template <typename Emit> bool Inflate(ByteView packed, size_t maxOutput, Emit &&emit)
 {
+    // Scratch memory kept between calls is bounded; larger outputs use it once and give it back.
+    constexpr size_t kKeptScratch = 1u << 20;
+    thread_local Bytes scratch;
+
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
-        return std::nullopt;
+        return false;
     stream.next_in = const_cast<Bytef *>(packed.data());
     stream.avail_in = static_cast<uInt>(packed.size());
 
-    Bytes out;
-    // Text bodies usually pack 3 to 6 times; start there and grow geometrically.
-    size_t capacity = std::min(maxOutput, std::max<size_t>(packed.size() * 4, 256));
+    // Text bodies usually pack 3 to 10 times; start there and grow geometrically.
+    size_t capacity = std::min(maxOutput, std::max<size_t>(packed.size() * 8, 4096));
+    if (scratch.size() < capacity)
+        scratch.resize(capacity);
+    capacity = std::min(maxOutput, scratch.size());
     int rc = Z_OK;
     while (true) {
-        out.resize(capacity);
-        stream.next_out = out.data() + stream.total_out;
+        stream.next_out = scratch.data() + stream.total_out;
         stream.avail_out = static_cast<uInt>(capacity - stream.total_out);
         rc = inflate(&stream, Z_NO_FLUSH);
         if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR))
@@ -43,13 +55,37 @@ std::optional<Bytes> UnpackBytes(ByteView packed, size_t maxOutput)
             break;
         }
         capacity = std::min(maxOutput, capacity * 2);
+        if (scratch.size() < capacity)
+            scratch.resize(capacity);
     }
     const size_t produced = stream.total_out;
     const bool trailing = stream.avail_in != 0;
     inflateEnd(&stream);
-    if (rc != Z_STREAM_END || trailing)
+    const bool ok = rc == Z_STREAM_END && !trailing;
+    if (ok)
+        emit(scratch.data(), produced);
+    if (scratch.size() > kKeptScratch)
+        Bytes().swap(scratch);
+    return ok;
+}
+
+} // namespace
+
+std::optional<Bytes> UnpackBytes(ByteView packed, size_t maxOutput)
+{
+    Bytes out;
+    if (!Inflate(packed, maxOutput, [&](const uint8_t *data, size_t size) { out.assign(data, data + size); }))
         return std::nullopt;
-    out.resize(produced);
+    return out;
+}
+
+std::optional<std::string> UnpackText(ByteView packed, size_t maxOutput)
+{
+    std::string out;
+    if (!Inflate(packed, maxOutput, [&](const uint8_t *data, size_t size) {
+            out.assign(reinterpret_cast<const char *>(data), size);
+        }))
+        return std::nullopt;
     return out;
 }
 
@@ -64,8 +100,7 @@ std::string UnpackString(ByteView packed)
 {
     if (packed.empty())
         return {};
-    const auto bytes = UnpackBytes(packed);
-    return bytes ? ToText(*bytes) : std::string{};
+    return UnpackText(packed).value_or(std::string{});
 }
 
 } // namespace cr

@@ -20,6 +20,9 @@ std::optional<Bytes> PackBytes(ByteView bytes);
 // than maxOutput.
 std::optional<Bytes> UnpackBytes(ByteView packed, size_t maxOutput = kMaxUnpackedSize);
 
+// The same, giving the bytes as 8-bit text.
+std::optional<std::string> UnpackText(ByteView packed, size_t maxOutput = kMaxUnpackedSize);
+
 // Text convenience forms: an empty input gives an empty result, any failure as well.
 Bytes PackString(std::string_view text);
 std::string UnpackString(ByteView packed);
