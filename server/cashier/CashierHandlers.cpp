@@ -21,21 +21,6 @@ namespace {
 
 constexpr std::int64_t DayMs = 24LL * 60 * 60 * 1000;
 
-struct CurrencyInfo {
-    int Id;
-    const char *Name;
-    const char *Sign;
-};
-
-// The client puts the sign in front of every amount it shows. Play money carries none,
-// which also keeps the amounts the client sends (always written as play money) plain.
-constexpr CurrencyInfo Currencies[] = {
-    {1, "Play money", ""},
-    {2, "Real money", "$"},
-    {3, "Bonus money", "$"},
-    {4, "Loyalty points", ""},
-};
-
 std::int64_t ParseAmount(const RequestContext &ctx, const char *name)
 {
     const std::string text = ctx.Text(name, 32);
@@ -332,8 +317,8 @@ void CashierHandlers::GetCurrencies(RequestContext &ctx)
 {
     ReplyBuilder reply = ctx.NewReply();
     auto cmd = reply.Command("apgetcurrencies", result::Ok);
-    for (const CurrencyInfo &c : Currencies)
-        cmd.Child("currency").Attr("id", c.Id).Attr("name", c.Name).Attr("sign", c.Sign);
+    for (int c = 1; c <= 4; ++c)
+        cmd.Child("currency").Attr("id", c).Attr("name", Money::CurrencyName(c)).Attr("sign", Money::Sign(c));
     ctx.Reply(reply);
 }
 

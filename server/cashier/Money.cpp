@@ -4,6 +4,43 @@
 
 namespace cr {
 
+namespace {
+
+struct CurrencyInfo {
+    const char *Name;
+    const char *Sign;
+};
+
+// Play money carries no sign, which also keeps the amounts the client sends (it always
+// writes them as play money) plain numbers.
+constexpr CurrencyInfo Currencies[] = {
+    {"Play money", ""},
+    {"Real money", "$"},
+    {"Bonus money", "$"},
+    {"Loyalty points", ""},
+};
+
+} // namespace
+
+const char *Money::CurrencyName(int currency)
+{
+    return currency >= 1 && currency <= 4 ? Currencies[currency - 1].Name : "";
+}
+
+const char *Money::Sign(int currency)
+{
+    return currency >= 1 && currency <= 4 ? Currencies[currency - 1].Sign : "";
+}
+
+std::string Money::Display(int currency, std::int64_t amount)
+{
+    std::string text = Format(amount);
+    if (amount % Unit == 0)
+        text.erase(text.find('.'));
+    const bool negative = !text.empty() && text.front() == '-';
+    return (negative ? "-" : "") + std::string(Sign(currency)) + text.substr(negative ? 1 : 0);
+}
+
 std::optional<std::int64_t> Money::Parse(std::string_view text)
 {
     // The client puts the currency's sign in front of every amount it sends; skip it (a sign

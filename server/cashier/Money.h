@@ -23,6 +23,14 @@ public:
     // Decimal text without sign: two decimals, or four when the amount has parts of a cent.
     static std::string Format(std::int64_t amount);
     static constexpr std::int64_t FromWhole(std::int64_t units) { return units * Unit; }
+
+    // The currency types' names and the signs the client puts in front of their amounts
+    // (empty for an unknown type).
+    static const char *CurrencyName(int currency);
+    static const char *Sign(int currency);
+    // Amount as players read it on a table or in the lobby: the sign, then whole units
+    // without decimals or else two decimals ("$1", "$0.25", "1500").
+    static std::string Display(int currency, std::int64_t amount);
 };
 
 } // namespace cr

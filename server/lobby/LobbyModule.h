@@ -1,0 +1,48 @@
+#pragma once
+#include "lobby/TableDirectory.h"
+#include "protocol/ServerModule.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace cr {
+
+class Database;
+class RequestContext;
+
+// The lobby's side of the server: statistic definitions and the category tree sent while
+// the client synchronises, the table and tournament lists with their details, and the
+// summary line. It owns the TableDirectory that the table and tournament code keep
+// current; every change there is pushed to all connections.
+class LobbyModule : public ServerModule {
+public:
+    using Clock = std::function<std::int64_t()>; // UTC milliseconds
+
+    explicit LobbyModule(Clock clock = {});
+
+    std::string Name() const override { return "lobby"; }
+    std::vector<Migration> Migrations() const override;
+    void Register(CommandRegistry &registry, ServerServices &services) override;
+    void Start(ServerServices &services) override;
+
+    TableDirectory &Directory() { return FDirectory; }
+
+    // Reply texts the clock and directory decide; public for the module's tests.
+    void GetStats(RequestContext &ctx);
+    void GetCategories(RequestContext &ctx);
+    void GetProcesses(RequestContext &ctx);
+    void GetTournaments(RequestContext &ctx);
+    void GetProcessInfo(RequestContext &ctx);
+    void GetTournamentInfo(RequestContext &ctx);
+    void UpdateSummary(RequestContext &ctx);
+
+private:
+    // Lists what the database holds when nothing is listed yet (a fresh start, or demo
+    // data written after the module started).
+    void EnsureLoaded(Database &db);
+
+    TableDirectory FDirectory;
+    Clock FClock;
+};
+
+} // namespace cr
