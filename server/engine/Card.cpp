@@ -1,5 +1,7 @@
 #include "Card.h"
 
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 namespace cr {

@@ -6,19 +6,19 @@ namespace {
 
 std::vector<StreetPlan> FlopStreets(int holeCards)
 {
-    return {{"Preflop", holeCards, 0, 0, false},
-            {"Flop", 0, 0, 3, false},
-            {"Turn", 0, 0, 1, true},
-            {"River", 0, 0, 1, true}};
+    return {{"preflop", holeCards, 0, 0, false},
+            {"flop", 0, 0, 3, false},
+            {"turn", 0, 0, 1, true},
+            {"river", 0, 0, 1, true}};
 }
 
 std::vector<StreetPlan> StudStreets()
 {
-    return {{"Third Street", 2, 1, 0, false},
-            {"Fourth Street", 0, 1, 0, false},
-            {"Fifth Street", 0, 1, 0, true},
-            {"Sixth Street", 0, 1, 0, true},
-            {"Seventh Street", 1, 0, 0, true}};
+    return {{"3rd", 2, 1, 0, false},
+            {"4th", 0, 1, 0, false},
+            {"5th", 0, 1, 0, true},
+            {"6th", 0, 1, 0, true},
+            {"7th", 1, 0, 0, true}};
 }
 
 std::vector<GameVariant> MakeVariants()
@@ -27,12 +27,14 @@ std::vector<GameVariant> MakeVariants()
     GameVariant holdem;
     holdem.FType = GameType::Holdem;
     holdem.FName = "Hold'em";
+    holdem.FWireName = "holdem";
     holdem.FStreets = FlopStreets(2);
     variants.push_back(holdem);
 
     GameVariant omaha = holdem;
     omaha.FType = GameType::Omaha;
     omaha.FName = "Omaha";
+    omaha.FWireName = "omaha";
     omaha.FStreets = FlopStreets(4);
     omaha.FTwoFromHand = true;
     variants.push_back(omaha);
@@ -40,12 +42,14 @@ std::vector<GameVariant> MakeVariants()
     GameVariant omahaHiLo = omaha;
     omahaHiLo.FType = GameType::OmahaHiLo;
     omahaHiLo.FName = "Omaha Hi/Lo";
+    omahaHiLo.FWireName = "omahahilo";
     omahaHiLo.FHiLo = true;
     variants.push_back(omahaHiLo);
 
     GameVariant stud;
     stud.FType = GameType::Stud;
     stud.FName = "7 Stud";
+    stud.FWireName = "stud";
     stud.FStreets = StudStreets();
     stud.FBringIn = true;
     stud.FFixedLimitOnly = true;
@@ -55,6 +59,7 @@ std::vector<GameVariant> MakeVariants()
     GameVariant studHiLo = stud;
     studHiLo.FType = GameType::StudHiLo;
     studHiLo.FName = "7 Stud Hi/Lo";
+    studHiLo.FWireName = "studhilo";
     studHiLo.FHiLo = true;
     variants.push_back(studHiLo);
     return variants;

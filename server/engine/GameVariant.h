@@ -22,7 +22,7 @@ enum class LimitType : int {
 
 // One street: the cards dealt before its betting round and the bet size in fixed limit.
 struct StreetPlan {
-    std::string FName;
+    std::string FName;   // as the table view names it: "preflop", "flop"... "3rd"... "7th"
     int FDownCards = 0;  // face down to each player
     int FUpCards = 0;    // face up to each player
     int FBoardCards = 0; // to the shared board
@@ -34,7 +34,8 @@ struct StreetPlan {
 // engine.
 struct GameVariant {
     GameType FType = GameType::Holdem;
-    std::string FName;
+    std::string FWireName; // "holdem", "omaha", "omahahilo", "stud", "studhilo"
+    std::string FName;     // "Hold'em", "Omaha", "Omaha Hi/Lo", "7 Stud", "7 Stud Hi/Lo"
     std::vector<StreetPlan> FStreets;
     bool FBringIn = false;     // antes and a bring-in by the lowest up card instead of blinds
     bool FHiLo = false;        // the pot splits between the best high and the best eight-or-better low

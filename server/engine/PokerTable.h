@@ -1,0 +1,107 @@
+#pragma once
+
+#include "BettingRound.h"
+#include "Deck.h"
+#include "GameVariant.h"
+#include "PlayerView.h"
+#include "RandomSource.h"
+#include "SeatState.h"
+#include "TableConfig.h"
+#include "TableEvent.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cr {
+
+// One poker table running one game by its variant description: seating, forced bets, dealing,
+// betting rounds, side pots, showdown and awards. It keeps no clock and talks to nobody: the server
+// drives it with seat, act and time-out calls and forwards the events it collects (TakeEvents).
+// Seats are numbered from 1. Every call that changes nothing returns an error text; success is an
+// empty text.
+class PokerTable {
+public:
+    PokerTable(const TableConfig &config, std::unique_ptr<RandomSource> random);
+    ~PokerTable();
+
+    const TableConfig &Config() const { return FConfig; }
+    const GameVariant &Variant() const { return FVariant; }
+
+    // Seating.
+    std::string SitDown(int seat, int64_t playerId, const std::string &name, Chips stack);
+    // Leaves the table; a live hand is folded first. The chips to pay back come in PlayerLeft.
+    std::string StandUp(int seat);
+    // Takes effect from the next hand.
+    std::string SetSittingOut(int seat, bool sittingOut);
+    // Added at once between hands, after the hand during one.
+    std::string AddChips(int seat, Chips amount);
+    // While disconnected, the table checks or folds for the player as soon as the turn comes.
+    void SetConnected(int seat, bool connected);
+
+    // Hands.
+    bool CanStartHand() const;
+    // Starts the next hand when at least two players can play; false otherwise.
+    bool StartHand();
+    // A decision of the player whose turn it is; `amountTo` is the total bet for "bet" and "raise".
+    std::string Act(int seat, ActionType type, Chips amountTo = 0);
+    // The turn's time ran out: check when possible, bring in when that is due, else fold.
+    std::string TimeOut(int seat);
+    // Cards dealt from the top of the next hand's deck in this order (scripted tests and replays).
+    void StackNextDeck(const Cards &top) { FStackedDeck = top; }
+    void SetNextHandId(int64_t handId) { FNextHandId = handId; }
+
+    // State.
+    bool HandInProgress() const { return FHandInProgress; }
+    int64_t HandId() const { return FHandId; }
+    int ButtonSeat() const { return FButton >= 0 ? FButton + 1 : 0; }
+    int ActorSeat() const;
+    std::optional<ActionOptions> CurrentOptions() const;
+    const SeatState &Seat(int seat) const { return FSeats.at(static_cast<size_t>(seat - 1)); }
+    int SeatCount() const { return static_cast<int>(FSeats.size()); }
+    const Cards &Board() const { return FBoard; }
+    const std::string &StreetName() const;
+    // Pots as they stand without the bets of the current street.
+    std::vector<ev::Pot> CollectedPots() const;
+    // Every chip at the table: stacks, chips added for later, and what is in the pot.
+    Chips TotalChips() const;
+    // What the player at `seat` can see, for a robot's decision.
+    PlayerView ViewFor(int seat) const;
+
+    std::vector<TableEvent> TakeEvents();
+
+private:
+    bool ValidSeat(int seat) const { return seat >= 1 && seat <= static_cast<int>(FSeats.size()); }
+    bool Eligible(const SeatState &seat) const;
+    size_t NextSeat(size_t from, bool (*test)(const SeatState &)) const;
+    void PostForced(size_t index, Chips amount, ev::ForcedBetKind kind, bool toPot);
+    void StartStreet();
+    void DealStreetCards();
+    void Advance();
+    void CloseRound();
+    void AutoAct(size_t index);
+    void ApplyAction(ActionType type, Chips amountTo, bool timedOut);
+    void FinishUncontested();
+    void Showdown();
+    void EndHand();
+    Chips CollectedAmount() const;
+    std::vector<size_t> AwardOrder() const;
+
+    TableConfig FConfig;
+    const GameVariant &FVariant;
+    std::unique_ptr<RandomSource> FRandom;
+    std::vector<SeatState> FSeats;
+    BettingRound FRound;
+    Deck FDeck;
+    Cards FStackedDeck;
+    Cards FBoard;
+    std::vector<TableEvent> FEvents;
+    bool FHandInProgress = false;
+    int64_t FHandId = 0;
+    int64_t FNextHandId = 1;
+    int FButton = -1; // seat index
+    size_t FStreet = 0;
+};
+
+} // namespace cr
