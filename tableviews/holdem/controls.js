@@ -1,0 +1,56 @@
+// The player's control area: what to show when it is the player's turn, when seated and waiting,
+// and when only watching. Returns plain descriptions the page turns into buttons.
+
+import { actionButtons, betLimits, betPresets, sliderStep } from './betting.js';
+import { formatAmount } from './money.js';
+import { mySeat, isReplay } from './state.js';
+
+export function controlsModel(state) {
+  const t = state.table;
+  const model = { mode: 'none', buttons: [], seatButtons: [], message: '', slider: null, presets: [] };
+  if (!t) {
+    model.message = state.closing ? '' : 'Waiting for the table…';
+    return model;
+  }
+  if (isReplay(state)) {
+    model.mode = 'replay';
+    model.message = state.replay && state.replay.done ? 'Replay finished' : 'Replaying the hand…';
+    model.seatButtons = [{ intent: 'leave', label: 'Close replay' }];
+    return model;
+  }
+  const me = mySeat(state);
+  const turn = t.turn;
+  if (me > 0 && turn && turn.seat === me && !turn.acted && state.connected) {
+    model.mode = 'turn';
+    model.buttons = actionButtons(t, turn, t.sign);
+    const raise = model.buttons.find((b) => b.slider);
+    if (raise) {
+      const limits = betLimits(t, turn);
+      model.slider = { min: limits.min, max: limits.max, step: sliderStep(t), type: raise.type };
+      model.presets = t.limit === 'fl' ? [] : betPresets(t, turn);
+    }
+    return model;
+  }
+  if (me > 0) {
+    const seat = t.seatMap[me];
+    model.mode = 'seated';
+    model.seatButtons = [
+      seat.state === 'sitout'
+        ? { intent: 'sitOut', args: { value: false }, label: "I'm back" }
+        : { intent: 'sitOut', args: { value: true }, label: 'Sit out' },
+      { intent: 'stand', label: 'Stand up' },
+    ];
+    model.message = turn ? `Waiting for ${t.seatMap[turn.seat] ? t.seatMap[turn.seat].name : 'the next player'}…` : '';
+    if (seat.state === 'sitout') model.message = 'You are sitting out.';
+    return model;
+  }
+  model.mode = 'watching';
+  const free = t.seats - Object.keys(t.seatMap).length;
+  if (t.tournament) model.message = 'Watching the tournament table.';
+  else if (state.user.id <= 0) model.message = 'Log in and pick an empty seat to play.';
+  else if (free > 0) model.message = `Pick an empty seat to play (buy-in ${formatAmount(t.minbuyin, t.sign)}–${formatAmount(t.maxbuyin, t.sign)}).`;
+  else model.message = state.waiting.value ? 'You are on the waiting list.' : 'The table is full.';
+  if (!t.tournament && free === 0 && !state.waiting.value) model.seatButtons.push({ intent: 'waitingList', label: 'Join waiting list' });
+  if (state.user.id <= 0) model.seatButtons.push({ intent: 'login', label: 'Log in' });
+  return model;
+}

@@ -1,0 +1,174 @@
+// What the player does at the table: each intent checks that it makes sense now and turns into
+// messages for the client (game actions for the server, or requests the client serves itself).
+
+import { wireAmount } from './money.js';
+import { clone, send, sendAction, isReplay, mySeat, setNotice } from './state.js';
+import { betLimits, clampBet, sliderStep } from './betting.js';
+import { leaveTable } from './gamemsg.js';
+
+const CHAT_MAX = 200;
+
+function live(state) {
+  return !isReplay(state) && !state.closing;
+}
+
+function openBuyIn(ctx, { seat }) {
+  const { state } = ctx;
+  const t = state.table;
+  if (!t || !live(state) || t.tournament || mySeat(state) > 0) return;
+  if (seat < 1 || seat > t.seats || t.seatMap[seat]) return;
+  if (state.user.id <= 0) {
+    send(ctx, 'login');
+    return;
+  }
+  const balance = state.balance ? state.balance.value : 0;
+  const max = t.maxbuyin > 0 ? t.maxbuyin : balance;
+  const amount = Math.max(t.minbuyin, Math.min(max, balance));
+  state.buyIn = { seat, amount, pending: false };
+  send(ctx, 'getuserbalance', { id: String(t.currency) });
+}
+
+function sit(ctx, { amount }) {
+  const { state } = ctx;
+  const t = state.table;
+  const buyIn = state.buyIn;
+  if (!t || !buyIn || buyIn.pending || !live(state)) return;
+  if (t.seatMap[buyIn.seat]) {
+    setNotice(ctx, 'That seat has just been taken.', 'error');
+    state.buyIn = null;
+    return;
+  }
+  const value = Math.round(Number(amount));
+  if (!Number.isFinite(value) || value < t.minbuyin || (t.maxbuyin > 0 && value > t.maxbuyin)) {
+    setNotice(ctx, 'Choose a buy-in between the table minimum and maximum.', 'error');
+    return;
+  }
+  if (state.balance && value > state.balance.value) {
+    setNotice(ctx, 'Your balance is too low for this buy-in.', 'error');
+    return;
+  }
+  buyIn.amount = value;
+  buyIn.pending = true;
+  sendAction(ctx, 'sit', { seat: String(buyIn.seat), amount: wireAmount(value) });
+}
+
+function cancelBuyIn(ctx) {
+  ctx.state.buyIn = null;
+}
+
+function stand(ctx) {
+  if (live(ctx.state) && mySeat(ctx.state) > 0) sendAction(ctx, 'stand');
+}
+
+function sitOut(ctx, { value }) {
+  if (live(ctx.state) && mySeat(ctx.state) > 0) sendAction(ctx, 'sitout', { value: value ? '1' : '0' });
+}
+
+function addChips(ctx, { amount }) {
+  const value = Math.round(Number(amount));
+  if (live(ctx.state) && mySeat(ctx.state) > 0 && value > 0) sendAction(ctx, 'addchips', { amount: wireAmount(value) });
+}
+
+// A decision is sent once per turn and only when the server offered it; a bet or raise is
+// brought inside the slider's limits.
+function act(ctx, { type, amount }) {
+  const { state } = ctx;
+  const t = state.table;
+  const turn = t && t.turn;
+  if (!turn || turn.acted || !live(state) || !state.connected) return;
+  if (turn.seat !== mySeat(state) || !turn.options.includes(type)) return;
+  const attrs = { type };
+  if (type === 'bet' || type === 'raise') {
+    attrs.amount = wireAmount(clampBet(Number(amount), betLimits(t, turn), sliderStep(t)));
+  }
+  turn.acted = true;
+  sendAction(ctx, 'act', attrs);
+}
+
+function chat(ctx, { text }) {
+  const clean = String(text || '').replace(/[\u0000-\u001f\u007f]/g, ' ').trim().slice(0, CHAT_MAX);
+  if (!clean || !ctx.state.chatAllowed || !live(ctx.state) || ctx.state.options.ChatMode === '0') return;
+  sendAction(ctx, 'chat', { text: clean });
+}
+
+function setOption(ctx, { name, value }) {
+  ctx.state.options[name] = String(value);
+  send(ctx, 'options', {}, [{ name: 'option', attrs: { name, value: String(value) }, children: [] }]);
+}
+
+function openNotes(ctx, { userid }) {
+  if (!(userid > 0)) return;
+  const cached = ctx.state.notes[userid];
+  ctx.state.notesEditor = { userid, text: cached || '', loading: cached === undefined, dirty: false };
+  if (cached === undefined) send(ctx, 'getnotes', { foruserid: String(userid) });
+}
+
+function editNotes(ctx, { text }) {
+  const editor = ctx.state.notesEditor;
+  if (!editor) return;
+  editor.text = String(text).slice(0, 4000);
+  editor.dirty = true;
+  editor.loading = false;
+  ctx.state.notes[editor.userid] = editor.text;
+  send(ctx, 'savenotes', { foruserid: String(editor.userid), notes: editor.text });
+}
+
+function closeNotes(ctx) {
+  ctx.state.notesEditor = null;
+}
+
+function leave(ctx) {
+  if (ctx.state.closing) return;
+  ctx.state.closing = true;
+  leaveTable(ctx);
+  send(ctx, 'gamefinished');
+}
+
+function handMessage(name) {
+  return (ctx) => {
+    const id = (ctx.state.table && ctx.state.table.handid) || (ctx.state.hand && ctx.state.hand.id) || 0;
+    if (id > 0) send(ctx, name, { handid: String(id) });
+  };
+}
+
+function simple(name, attrs = () => ({})) {
+  return (ctx, args) => send(ctx, name, attrs(ctx, args));
+}
+
+export const INTENTS = {
+  openBuyIn,
+  sit,
+  cancelBuyIn,
+  stand,
+  sitOut,
+  addChips,
+  act,
+  chat,
+  setOption,
+  openNotes,
+  editNotes,
+  closeNotes,
+  leave,
+  handHistory: handMessage('handhistory'),
+  record: handMessage('record'),
+  login: simple('login'),
+  help: simple('help'),
+  viewLobby: simple('viewlobby'),
+  viewCashier: simple('viewcashier'),
+  waitingList: simple('waitinglist'),
+  showAllIns: simple('allins', () => ({ action: 'show' })),
+  resetAllIns: simple('allins', () => ({ action: 'reset' })),
+  autoRebuy: simple('autorebuy', (_, { value }) => ({ value: value ? '1' : '0' })),
+  addOn: simple('addon'),
+  showStats: simple('gamestats', (ctx) => ({
+    name: 'show', pokertype: String(ctx.state.table ? ctx.state.table.pokertype : 0),
+  })),
+};
+
+export function perform(state, intent, args = {}, now = Date.now()) {
+  const ctx = { state: clone(state), out: [], events: [], now };
+  const handler = INTENTS[intent];
+  if (handler) handler(ctx, args);
+  return { state: ctx.state, out: ctx.out, events: ctx.events };
+}
+

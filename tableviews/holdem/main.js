@@ -1,0 +1,274 @@
+// Page wiring: the host bridge feeds messages to the view logic, the results are drawn, sounds
+// played and the view's answers sent back; the player's clicks become intents.
+
+import { installBridge } from './bridge.js';
+import { startView, receive, replayStep } from './view.js';
+import { perform } from './intents.js';
+import { seatsHtml, boardHtml, potsHtml, titleText, chatHtml, historyHtml } from './render.js';
+import { controlsModel } from './controls.js';
+import { betCaption, clampBet } from './betting.js';
+import { formatAmount, parseAmount, wireAmount } from './money.js';
+import { seatPositions, STAGE } from './games.js';
+import { mySeat } from './state.js';
+import { playSound } from './sound.js';
+import { escapeXml as esc } from './xml.js';
+
+const $ = (id) => document.getElementById(id);
+const REPLAY_STEP_MS = 900;
+const TICK_MS = 250;
+
+let state = null;
+let bridge = null;
+let betValue = 0;
+let betKey = '';
+let replayTimer = 0;
+const ui = { tab: 'chat', menu: false };
+
+function playEffects(events) {
+  if (state.options.EnableSounds !== '1') return;
+  const positions = state.table ? seatPositions(state.table.seats, mySeat(state)) : {};
+  const flip = state.options.ReverseStereoPanning === '1' ? -1 : 1;
+  for (const e of events) {
+    if (e.kind !== 'sound') continue;
+    const pos = e.seat && positions[e.seat];
+    const pan = pos ? ((pos.x - STAGE.width / 2) / (STAGE.width / 2)) * 0.8 * flip : 0;
+    playSound(e.name, pan);
+  }
+}
+
+function apply(result) {
+  state = result.state;
+  for (const text of result.out) bridge.send(text);
+  playEffects(result.events);
+  render();
+  scheduleReplay();
+}
+
+function act(intent, args) {
+  apply(perform(state, intent, args, Date.now()));
+}
+
+function scheduleReplay() {
+  if (replayTimer || !state.replay || state.replay.done) return;
+  replayTimer = setTimeout(() => {
+    replayTimer = 0;
+    const r = replayStep(state, Date.now());
+    apply(r);
+  }, REPLAY_STEP_MS);
+}
+
+function setHtml(el, html) {
+  if (el.innerHTML !== html) el.innerHTML = html;
+}
+
+function toggle(el, shown) {
+  el.classList.toggle('hidden', !shown);
+}
+
+function renderControls() {
+  const model = controlsModel(state);
+  const sign = state.table ? state.table.sign : '';
+  const slider = model.slider;
+  toggle($('betControls'), !!slider);
+  if (slider) {
+    const key = `${state.table.handid}:${state.table.turn.startedAt}`;
+    if (key !== betKey) {
+      betKey = key;
+      betValue = slider.min;
+    }
+    betValue = clampBet(betValue, slider, slider.step);
+    const range = $('betSlider');
+    Object.assign(range, { min: slider.min, max: slider.max, step: slider.step });
+    if (Number(range.value) !== betValue) range.value = betValue;
+    if (document.activeElement !== $('betAmount')) $('betAmount').value = wireAmount(betValue);
+    setHtml($('presets'), model.presets.map((p) => `<button class="preset" data-bet="${p.amount}">${esc(p.label)}</button>`).join(''));
+  }
+  setHtml($('actionButtons'), model.buttons
+    .map((b) => {
+      const label = b.slider ? betCaption(b, betValue, sign) : b.label;
+      const amount = b.slider ? betValue : b.amount || 0;
+      return `<button class="action ${b.type}" data-act="${b.type}" data-amount="${amount}">${esc(label)}</button>`;
+    })
+    .join(''));
+  const seatButtons = model.seatButtons
+    .map((b) => `<button class="chrome" data-intent="${b.intent}" data-args='${esc(JSON.stringify(b.args || {}))}'>${esc(b.label)}</button>`)
+    .join('');
+  setHtml($('seatControls'), `<span class="hint">${esc(model.message)}</span>${seatButtons}`);
+}
+
+function renderDialogs(now) {
+  const t = state.table;
+  const buyIn = state.buyIn;
+  toggle($('buyIn'), !!(buyIn && t));
+  if (buyIn && t) {
+    const balance = state.balance ? formatAmount(state.balance.value, state.balance.sign || t.sign) : '…';
+    $('buyInInfo').textContent = `Seat ${buyIn.seat}. Buy-in ${formatAmount(t.minbuyin, t.sign)} to ${formatAmount(t.maxbuyin, t.sign)}. Your balance: ${balance}.`;
+    const range = $('buyInSlider');
+    Object.assign(range, { min: t.minbuyin, max: t.maxbuyin || t.minbuyin, step: 1 });
+    if (document.activeElement !== $('buyInAmount') && document.activeElement !== range) {
+      range.value = buyIn.amount;
+      $('buyInAmount').value = wireAmount(buyIn.amount);
+    }
+    $('buyInOk').disabled = !!buyIn.pending;
+  }
+  const editor = state.notesEditor;
+  toggle($('notes'), !!editor);
+  if (editor) {
+    const seat = t && Object.values(t.seatMap).find((s) => s.userid === editor.userid);
+    $('notesTitle').textContent = `Notes about ${seat ? seat.name : `player ${editor.userid}`}`;
+    const area = $('notesText');
+    area.disabled = !!editor.loading;
+    if (document.activeElement !== area && area.value !== editor.text) area.value = editor.text;
+  }
+  const notice = state.notice && (state.notice.until === 0 || state.notice.until > now) ? state.notice : null;
+  toggle($('notice'), !!notice);
+  if (notice) {
+    $('notice').textContent = notice.text;
+    $('notice').className = `notice ${notice.kind}`;
+  }
+  toggle($('veil'), !state.connected);
+  const cd = state.countdown && state.countdown.until > now ? state.countdown : null;
+  toggle($('countdown'), !!cd);
+  if (cd) {
+    const secs = Math.ceil((cd.until - now) / 1000);
+    const mmss = `${Math.floor(secs / 60)}:${String(secs % 60).padStart(2, '0')}`;
+    $('countdown').textContent = cd.kind === 'break' ? `Break — play resumes in ${mmss}` : `The tournament starts in ${mmss}`;
+  }
+  toggle($('menu'), ui.menu);
+  for (const input of document.querySelectorAll('#menu [data-option]')) {
+    const value = state.options[input.dataset.option];
+    if (input.type === 'checkbox') input.checked = value === '1';
+    else if (document.activeElement !== input) input.value = value;
+  }
+  toggle($('tourneyMenu'), state.options.rebuyallowed === '1' || state.options.addonbuttonstate === '1');
+  $('autoRebuy').checked = state.options.autorebuy === '1';
+  toggle($('addOnButton'), state.options.addonbuttonstate === '1');
+}
+
+function render() {
+  const now = Date.now();
+  const t = state.table;
+  setHtml($('title'), titleText(state));
+  setHtml($('seats'), seatsHtml(state, now));
+  setHtml($('board'), boardHtml(state));
+  setHtml($('pots'), potsHtml(state));
+  $('stage').className = `stage ${t ? `game-${t.game}` : ''} ${state.options.EnableAnimation === '1' ? 'animate' : ''}`;
+  const logo = state.logos[0];
+  setHtml($('logo'), logo ? `<img src="${esc(logo)}" alt="">` : '<span class="roomname">Corvalen</span>');
+  $('feltname').textContent = t ? `${t.title} · ${t.name}` : '';
+  const chatBox = $('chatLog');
+  const atEnd = chatBox.scrollTop + chatBox.clientHeight >= chatBox.scrollHeight - 4;
+  setHtml(chatBox, chatHtml(state));
+  if (atEnd) chatBox.scrollTop = chatBox.scrollHeight;
+  setHtml($('historyLog'), historyHtml(state));
+  if (ui.tab === 'history') $('historyLog').scrollTop = $('historyLog').scrollHeight;
+  toggle($('chatLog'), ui.tab === 'chat');
+  toggle($('historyLog'), ui.tab === 'history');
+  $('chatTab').classList.toggle('active', ui.tab === 'chat');
+  $('historyTab').classList.toggle('active', ui.tab === 'history');
+  $('chatInput').disabled = !state.chatAllowed || state.options.ChatMode === '0' || state.rhand > 0;
+  $('chatInput').placeholder = $('chatInput').disabled ? 'Chat is not available' : 'Say something…';
+  const b = state.balance;
+  $('balance').textContent = b ? `Balance ${formatAmount(b.value, b.sign, { decimals: true })}` : '';
+  renderControls();
+  renderDialogs(now);
+}
+
+function fitStage() {
+  const scale = Math.min(window.innerWidth / STAGE.width, window.innerHeight / STAGE.height);
+  const stage = $('stage');
+  stage.style.transform = `scale(${scale})`;
+  stage.style.left = `${Math.max(0, (window.innerWidth - STAGE.width * scale) / 2)}px`;
+  stage.style.top = `${Math.max(0, (window.innerHeight - STAGE.height * scale) / 2)}px`;
+}
+
+function wireEvents() {
+  document.addEventListener('click', (ev) => {
+    const el = ev.target.closest('button, [data-sit]');
+    if (!el) {
+      if (ui.menu && !ev.target.closest('#menu')) {
+        ui.menu = false;
+        render();
+      }
+      return;
+    }
+    if (el.dataset.act) {
+      act('act', { type: el.dataset.act, amount: Number(el.dataset.amount) });
+    } else if (el.dataset.sit) {
+      act('openBuyIn', { seat: Number(el.dataset.sit) });
+    } else if (el.dataset.notes) {
+      act('openNotes', { userid: Number(el.dataset.notes) });
+    } else if (el.dataset.bet) {
+      betValue = Number(el.dataset.bet);
+      render();
+    } else if (el.dataset.intent) {
+      ui.menu = false;
+      act(el.dataset.intent, el.dataset.args ? JSON.parse(el.dataset.args) : {});
+    }
+  });
+  $('menuButton').addEventListener('click', (ev) => {
+    ev.stopPropagation();
+    ui.menu = !ui.menu;
+    render();
+  });
+  $('lobbyButton').addEventListener('click', () => act('viewLobby'));
+  $('leaveButton').addEventListener('click', () => act('leave'));
+  $('chatTab').addEventListener('click', () => { ui.tab = 'chat'; render(); });
+  $('historyTab').addEventListener('click', () => { ui.tab = 'history'; render(); });
+  $('chatForm').addEventListener('submit', (ev) => {
+    ev.preventDefault();
+    act('chat', { text: $('chatInput').value });
+    $('chatInput').value = '';
+  });
+  $('betSlider').addEventListener('input', () => {
+    betValue = Number($('betSlider').value);
+    render();
+  });
+  $('betAmount').addEventListener('change', () => {
+    betValue = parseAmount($('betAmount').value, betValue);
+    render();
+  });
+  const syncBuyIn = (value) => {
+    if (state.buyIn) state.buyIn.amount = value;
+    $('buyInSlider').value = value;
+    $('buyInAmount').value = wireAmount(value);
+  };
+  $('buyInSlider').addEventListener('input', () => syncBuyIn(Number($('buyInSlider').value)));
+  $('buyInAmount').addEventListener('change', () => syncBuyIn(parseAmount($('buyInAmount').value, 0)));
+  $('buyInOk').addEventListener('click', () => act('sit', { amount: state.buyIn ? state.buyIn.amount : 0 }));
+  $('buyInCancel').addEventListener('click', () => act('cancelBuyIn'));
+  $('notesText').addEventListener('input', () => act('editNotes', { text: $('notesText').value }));
+  $('notesClose').addEventListener('click', () => act('closeNotes'));
+  for (const input of document.querySelectorAll('#menu [data-option]')) {
+    input.addEventListener('change', () => {
+      const value = input.type === 'checkbox' ? (input.checked ? '1' : '0') : input.value;
+      act('setOption', { name: input.dataset.option, value });
+    });
+  }
+  $('autoRebuy').addEventListener('change', () => act('autoRebuy', { value: $('autoRebuy').checked }));
+  window.addEventListener('resize', fitStage);
+  // A player picture that cannot be loaded is hidden, leaving the initials beneath it.
+  document.addEventListener('error', (ev) => {
+    if (ev.target instanceof HTMLImageElement) ev.target.style.display = 'none';
+  }, true);
+}
+
+function start() {
+  const first = startView();
+  state = first.state;
+  wireEvents();
+  fitStage();
+  render();
+  bridge = installBridge(window, (text) => apply(receive(state, text, Date.now())));
+  for (const text of first.out) bridge.send(text);
+  // Count-downs and the turn timer move on their own.
+  setInterval(() => {
+    const now = Date.now();
+    const t = state.table;
+    const moving = (t && t.turn) || (state.countdown && state.countdown.until > now - TICK_MS) || state.notice;
+    if (moving) render();
+  }, TICK_MS);
+}
+
+if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
+else start();

@@ -1,0 +1,202 @@
+// Draws the table from the view's state. Seats, cards, bets and pots are rebuilt as markup on each
+// change (the table is small); inputs the player may be typing in are only touched when their
+// value must change, so focus and caret survive.
+
+import { escapeXml as esc } from './xml.js';
+import { cardSvg } from './cards.js';
+import { formatAmount, shortAmount } from './money.js';
+import { seatPositions, betPosition, LIMIT_TITLE } from './games.js';
+import { mySeat } from './state.js';
+import { potTotal } from './betting.js';
+
+const TOP_HALF_Y = 170;
+
+function initials(name) {
+  const parts = String(name).trim().split(/[\s_.-]+/).filter(Boolean);
+  return esc(((parts[0] || '?')[0] + (parts[1] ? parts[1][0] : '')).toUpperCase());
+}
+
+// Picture paths name a file in the client's cache folder, which is the view's own folder.
+export function avatarUrl(path) {
+  const name = String(path || '').split(/[\\/]/).pop();
+  return /^[A-Za-z0-9_][A-Za-z0-9_.-]*$/.test(name) ? name : '';
+}
+
+function cardHtml(code, opts, extra = '') {
+  return `<div class="card ${extra}">${cardSvg(code, opts)}</div>`;
+}
+
+function deckOptions(state) {
+  return { fourColor: state.options.Use4ColorsDeck === '1', deckColor: state.options.DeckColor };
+}
+
+function chipsHtml(cents) {
+  // A short stack of chips whose colours follow the amount's size.
+  const count = Math.min(5, 1 + Math.floor(Math.log10(Math.max(1, cents / 100)) * 1.5));
+  const colour = cents >= 100000 ? 'black' : cents >= 10000 ? 'purple' : cents >= 2500 ? 'green' : cents >= 500 ? 'red' : 'blue';
+  return `<span class="chipstack">${`<i class="chip ${colour}"></i>`.repeat(count)}</span>`;
+}
+
+function seatCardsHtml(state, seat, table, mine) {
+  // Other players' folded cards leave the table; the player's own stay, dimmed.
+  if (!seat.cards.length || (seat.state === 'folded' && !mine)) return '';
+  const opts = deckOptions(state);
+  const layout = table.stud ? 'stud' : `hole${Math.min(seat.cards.length, 4)}`;
+  const cards = seat.cards
+    .map((c, i) => {
+      const up = seat.up[i];
+      const best = seat.shown && seat.shown.best.includes(c) ? ' best' : '';
+      const down = table.stud && !up ? ' down' : '';
+      const own = mine && !up && c !== 'xx' ? ' own' : '';
+      return cardHtml(c, opts, `${down}${own}${best}`);
+    })
+    .join('');
+  return `<div class="hand ${layout}">${cards}</div>`;
+}
+
+function seatHtml(state, table, seat, pos, now, me) {
+  const turn = table.turn;
+  const acting = turn && turn.seat === seat.n;
+  const top = pos.y < TOP_HALF_Y;
+  const classes = ['seat', top ? 'upper' : 'lower'];
+  if (acting) classes.push('acting');
+  if (seat.state === 'folded') classes.push('folded');
+  if (seat.state === 'sitout') classes.push('sitout');
+  if (seat.n === me) classes.push('me');
+  if (seat.won > 0) classes.push('winner');
+  const avatar = avatarUrl(state.avatars[seat.userid]);
+  const note = seat.userid > 0 && seat.n !== me
+    ? `<button class="noteicon${state.notes[seat.userid] ? ' has' : ''}" data-notes="${seat.userid}" title="Notes about ${esc(seat.name)}">&#9998;</button>`
+    : '';
+  let timer = '';
+  if (acting && turn.time > 0) {
+    const left = Math.max(0, turn.deadline - now);
+    const frac = Math.max(0, Math.min(1, left / (turn.time * 1000)));
+    const urgent = left < 5000 ? ' urgent' : '';
+    timer = `<div class="timer${urgent}"><div class="timerbar" style="width:${(frac * 100).toFixed(1)}%"></div></div><div class="seconds${urgent}">${Math.ceil(left / 1000)}</div>`;
+  }
+  const status = seat.state === 'sitout' ? 'Sitting out' : seat.state === 'allin' ? 'All-in' : formatAmount(seat.stack, table.sign);
+  const tag = seat.action && seat.action !== 'allin' && !acting ? `<div class="actiontag ${esc(seat.action)}">${esc(actionWord(seat.action))}</div>` : '';
+  let shown = '';
+  if (seat.won > 0) shown += `<div class="wonlabel">Wins ${esc(formatAmount(seat.won, table.sign))}</div>`;
+  if (seat.shown && seat.shown.hand) shown += `<div class="showhand">${esc(seat.shown.hand)}</div>`;
+  if (seat.shown && seat.shown.low) shown += `<div class="showhand low">Low: ${esc(seat.shown.low)}</div>`;
+  if (shown) shown = `<div class="result">${shown}</div>`;
+  const bubble = state.options.EnableChatBubbles === '1' && seat.bubble && seat.bubble.until > now
+    ? `<div class="bubble">${esc(seat.bubble.text)}</div>` : '';
+  return (
+    `<div class="${classes.join(' ')}" data-seat="${seat.n}" style="left:${pos.x}px;top:${pos.y}px">` +
+    seatCardsHtml(state, seat, table, seat.n === me) +
+    // Initials stay underneath, so a picture that is missing or broken still leaves a face.
+    `<div class="avatar">${initials(seat.name)}${avatar ? `<img src="${esc(avatar)}" alt="">` : ''}</div>` +
+    `<div class="plate"><div class="name">${esc(seat.name)}</div><div class="stack">${esc(status)}</div></div>` +
+    timer + note + tag + shown + bubble +
+    '</div>'
+  );
+}
+
+const ACTION_WORDS = { fold: 'Fold', check: 'Check', call: 'Call', bet: 'Bet', raise: 'Raise', bringin: 'Bring-in', muck: 'Muck' };
+function actionWord(action) {
+  return ACTION_WORDS[action] || action;
+}
+
+function emptySeatHtml(state, table, n, pos, me) {
+  const canSit = me === 0 && !table.tournament && state.rhand === 0;
+  const highlight = state.waiting.sitAllowed ? ' offered' : '';
+  const inner = canSit ? `<button class="sitbutton${highlight}" data-sit="${n}">Sit here</button>` : '<span>Empty seat</span>';
+  return `<div class="emptyseat" style="left:${pos.x}px;top:${pos.y}px">${inner}</div>`;
+}
+
+// The dealer button lies beside the seat's bet, turned a little clockwise so the two never meet.
+function dealerPosition(pos) {
+  const b = betPosition(pos);
+  const dx = b.x - pos.x;
+  const dy = b.y - pos.y;
+  const len = Math.hypot(dx, dy) || 1;
+  return { x: Math.round(b.x - (dy / len) * 40), y: Math.round(b.y + (dx / len) * 40) };
+}
+
+export function seatsHtml(state, now) {
+  const table = state.table;
+  if (!table) return '';
+  const me = mySeat(state);
+  const positions = seatPositions(table.seats, me);
+  let html = '';
+  for (let n = 1; n <= table.seats; n++) {
+    const seat = table.seatMap[n];
+    const pos = positions[n];
+    html += seat ? seatHtml(state, table, seat, pos, now, me) : emptySeatHtml(state, table, n, pos, me);
+    if (seat && seat.bet > 0) {
+      const b = betPosition(pos);
+      html += `<div class="bet" style="left:${b.x}px;top:${b.y}px">${chipsHtml(seat.bet)}<span>${esc(shortAmount(seat.bet, table.sign))}</span></div>`;
+    }
+    if (table.dealer === n) {
+      const d = dealerPosition(pos);
+      html += `<div class="dealerbutton" style="left:${d.x}px;top:${d.y}px">D</div>`;
+    }
+  }
+  return html;
+}
+
+export function boardHtml(state) {
+  const table = state.table;
+  if (!table || !table.hasBoard) return '';
+  const opts = deckOptions(state);
+  const best = new Set();
+  for (const s of Object.values(table.seatMap)) if (s.won > 0 && s.shown) s.shown.best.forEach((c) => best.add(c));
+  let html = '';
+  for (let i = 0; i < 5; i++) {
+    const c = table.board[i];
+    html += c ? cardHtml(c, opts, best.has(c) ? 'best' : '') : '<div class="card slot"></div>';
+  }
+  return html;
+}
+
+// Main pot first, then each side pot, and the total of everything in the middle.
+export function potsView(table) {
+  if (!table) return { total: 0, pots: [] };
+  const pots = (table.pots || [])
+    .filter((p) => p.amount > 0)
+    .sort((a, b) => a.n - b.n)
+    .map((p, i) => ({ label: i === 0 ? 'Main pot' : `Side pot ${i}`, amount: p.amount }));
+  return { total: potTotal(table), pots };
+}
+
+export function potsHtml(state) {
+  const table = state.table;
+  if (!table) return '';
+  const view = potsView(table);
+  if (view.total === 0) return '';
+  const items = view.pots
+    .map((p) => `<div class="pot">${chipsHtml(p.amount)}<span class="potlabel">${esc(p.label)}</span> <b>${esc(formatAmount(p.amount, table.sign))}</b></div>`)
+    .join('');
+  return `<div class="pottotal">Pot: ${esc(formatAmount(view.total, table.sign))}</div><div class="potlist">${items}</div>`;
+}
+
+export function titleText(state) {
+  const t = state.table;
+  const name = t ? t.name : state.processName;
+  if (!t) return esc(`${state.subcategoryName} ${name}`.trim());
+  const stakes = t.limit === 'fl'
+    ? `${formatAmount(t.smallbet, t.sign)}/${formatAmount(t.bigbet, t.sign)}`
+    : `${formatAmount(t.sb, t.sign)}/${formatAmount(t.bb, t.sign)}`;
+  const ante = t.ante > 0 ? ` ante ${formatAmount(t.ante, t.sign)}` : '';
+  const hand = t.handid > 0 ? ` &middot; Hand #${t.handid}` : '';
+  const replay = state.rhand > 0 ? ' &middot; Replay' : '';
+  return `<b>${esc(name)}</b> &middot; ${esc(t.title)} ${esc(LIMIT_TITLE[t.limit] || '')} ${esc(stakes)}${esc(ante)}${hand}${replay}`;
+}
+
+export function chatHtml(state) {
+  const mode = state.options.ChatMode;
+  return state.chat
+    .filter((line) => mode !== '0' && (mode !== '1' || line.kind === 'dealer'))
+    .map((line) =>
+      line.kind === 'dealer'
+        ? `<div class="line dealer">Dealer: ${esc(line.text)}</div>`
+        : `<div class="line"><b>${esc(line.name)}:</b> ${esc(line.text)}</div>`)
+    .join('');
+}
+
+export function historyHtml(state) {
+  return state.history.map((line) => `<div class="line${line.startsWith('***') ? ' street' : ''}">${esc(line)}</div>`).join('');
+}

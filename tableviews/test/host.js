@@ -1,0 +1,84 @@
+// A scripted stand-in for the client's table window, used by the page test and the screenshot
+// tool. It bridges like the real host (defines fsCommand, then fires "cphostready"), passes the
+// messages of a script one at a time, each only after the view's "readytoreceive", and writes
+// what the view sent and what it shows into #result as JSON.
+//
+// Script lines: a message to pass; "!click <css selector>" clicks in the view; "!wait <ms>"
+// waits; "# ..." is a comment.
+
+'use strict';
+
+(() => {
+  const params = new URLSearchParams(location.search);
+  const frame = document.getElementById('view');
+  const sent = [];
+  let readyWaiter = null;
+
+  const finish = (extra) => {
+    const doc = frame.contentDocument;
+    const q = (sel) => Array.from(doc.querySelectorAll(sel));
+    const result = {
+      sent,
+      seats: q('.seat').map((s) => ({
+        seat: Number(s.dataset.seat),
+        classes: s.className,
+        name: s.querySelector('.name').textContent,
+        stack: s.querySelector('.stack').textContent,
+        cards: s.querySelectorAll('.card').length,
+        faceCards: s.querySelectorAll('.card svg text').length > 0,
+        noteHas: !!s.querySelector('.noteicon.has'),
+        avatar: s.querySelector('.avatar').style.backgroundImage,
+      })),
+      board: q('#board .card:not(.slot)').length,
+      pots: doc.getElementById('pots').textContent,
+      title: doc.getElementById('title').textContent,
+      buttons: q('#actionButtons button').map((b) => b.textContent),
+      presets: q('#presets button').map((b) => `${b.textContent}=${b.dataset.bet}`),
+      hint: doc.getElementById('seatControls').textContent,
+      chat: doc.getElementById('chatLog').textContent,
+      history: doc.getElementById('historyLog').textContent,
+      notice: doc.getElementById('notice').classList.contains('hidden') ? '' : doc.getElementById('notice').textContent,
+      stageClass: doc.getElementById('stage').className,
+      error: extra || '',
+    };
+    document.getElementById('result').textContent = JSON.stringify(result);
+    document.title = 'done';
+  };
+
+  const waitReady = () => new Promise((resolve) => { readyWaiter = resolve; });
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+  const run = async () => {
+    const win = frame.contentWindow;
+    const response = await fetch(`data/${params.get('script')}`);
+    const lines = (await response.text()).split('\n').map((l) => l.trim()).filter((l) => l && !l.startsWith('#'));
+    win.fsCommand = (command, args) => {
+      if (command !== 'SendMsg') return;
+      sent.push(String(args));
+      if (String(args).startsWith('<readytoreceive') && readyWaiter) {
+        const resolve = readyWaiter;
+        readyWaiter = null;
+        resolve();
+      }
+    };
+    win.dispatchEvent(new Event('cphostready'));
+    for (const line of lines) {
+      if (line.startsWith('!click ')) {
+        const el = frame.contentDocument.querySelector(line.slice(7));
+        if (!el) throw new Error(`nothing to click at ${line.slice(7)}`);
+        el.click();
+      } else if (line.startsWith('!wait ')) {
+        await sleep(Number(line.slice(6)));
+      } else {
+        const ready = waitReady();
+        win.mcComm.strInMsg = line;
+        await Promise.race([ready, sleep(5000).then(() => { throw new Error(`no readytoreceive for ${line.slice(0, 60)}`); })]);
+      }
+    }
+    await sleep(Number(params.get('settle') || 300));
+  };
+
+  const start = () => run().then(() => finish(), (err) => finish(String(err && err.message)));
+  if (frame.contentDocument && frame.contentDocument.readyState === 'complete' && frame.contentWindow.mcComm) start();
+  else frame.addEventListener('load', start, { once: true });
+})();
