@@ -88,6 +88,7 @@ public:
         return found;
     }
 
+    const std::vector<TableEvent> &Events() const { return FEvents; }
     Chips Stack(int seat) const { return FTable.Seat(seat).FStack; }
     void ClearEvents() { FEvents.clear(); }
 
