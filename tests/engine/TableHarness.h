@@ -92,13 +92,14 @@ public:
     Chips Stack(int seat) const { return FTable.Seat(seat).FStack; }
     void ClearEvents() { FEvents.clear(); }
 
-private:
+    // Collects what the table emitted after calls made on Table() directly.
     void Drain()
     {
         for (TableEvent &event : FTable.TakeEvents())
             FEvents.push_back(std::move(event));
     }
 
+private:
     PokerTable FTable;
     std::vector<TableEvent> FEvents;
 };

@@ -24,6 +24,8 @@ TEST_P(TurnTimeOut, ChecksWhenFreeElseFoldsAndSitsOut)
     const int seat = h.Table().ActorSeat();
     EXPECT_NE(h.Table().TimeOut(seat == 1 ? 2 : 1), "") << "only the seat to act can time out";
     ASSERT_EQ(h.Table().TimeOut(seat), "");
+    h.Drain();
+    ASSERT_FALSE(h.All<ev::ActionTaken>().empty());
     const auto taken = h.All<ev::ActionTaken>().back();
     EXPECT_EQ(taken.FSeat, seat);
     EXPECT_EQ(taken.FType, GetParam().FExpected);
@@ -44,6 +46,7 @@ TEST(TimeOut, SittingOutPlayerIsNotDealtIn)
     h.Seat({100, 100, 100});
     h.Start();
     ASSERT_EQ(h.Table().TimeOut(1), "");
+    h.Drain();
     h.CheckDown();
     h.ClearEvents();
     h.Start();
@@ -62,6 +65,7 @@ TEST(TimeOut, DisconnectedPlayerChecksOrFoldsAndKeepsStack)
     h.Act(1, ActionType::Call);
     h.Act(2, ActionType::Call);
     h.Table().SetConnected(3, false);
+    h.Drain();
     h.Act(2, ActionType::Check); // the flop: the big blind's check was made for it
     auto taken = h.All<ev::ActionTaken>();
     ASSERT_GE(taken.size(), 4u);
@@ -90,8 +94,9 @@ TEST(TimeOut, LeavingDuringAHandFoldsAndFreesTheSeatAfterIt)
     h.Seat({100, 100, 100});
     h.Start();
     ASSERT_EQ(h.Table().StandUp(3), ""); // the big blind leaves out of turn
+    h.Drain();
     h.Act(1, ActionType::Call);
-    const auto leftNow = h.All<ev::PlayerLeft>();
+    const auto leftNow = h.All<ev::PlayerLeft>(); // the fold came first
     ASSERT_EQ(leftNow.size(), 1u);
     EXPECT_EQ(leftNow[0].FCashOut, 98);
     EXPECT_TRUE(h.Table().Seat(3).FOccupied) << "held until the hand ends";
