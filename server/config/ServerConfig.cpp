@@ -94,6 +94,9 @@ bool ServerConfig::LoadIni(const QString &path, QString *error)
     ReadInt(ini, "session/tournament_limit", TournamentLimit);
     ReadInt(ini, "session/tournament_table_limit", TournamentTableLimit);
     ReadInt(ini, "session/record_hand_limit", RecordHandLimit);
+    ReadInt(ini, "accounts/password_iterations", PasswordIterations);
+    if (PasswordIterations < 1000)
+        PasswordIterations = 1000;
     return true;
 }
 

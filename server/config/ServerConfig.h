@@ -42,6 +42,9 @@ struct ServerConfig {
     int TournamentTableLimit = 4;
     int RecordHandLimit = 4;
 
+    // [accounts]
+    int PasswordIterations = 100000; // PBKDF2-HMAC-SHA256 rounds for new password hashes
+
     // [run]
     bool Demo = false;
     std::optional<std::uint64_t> Seed; // reproducible shuffles and codes

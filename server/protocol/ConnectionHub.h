@@ -18,8 +18,12 @@ public:
     virtual int SendToUser(std::int32_t userId, const std::string &xml) = 0;
     // Every connection past the handshake.
     virtual int SendToAll(const std::string &xml) = 0;
-    // Ends every session of the user (forced logout); the connections stay open.
+    // The live connections where that user is logged in.
     virtual std::vector<std::uint64_t> ConnectionsOfUser(std::int32_t userId) const = 0;
+    // Blowfish mode: every message after this call, in both directions, uses the key derived
+    // from the magic word. Call it right after sending the connect reply (which still goes
+    // out under the connection key). Ignored in the other modes.
+    virtual void SetSessionKey(std::uint64_t connectionId, const std::string &magicWord) = 0;
     // The session of a live connection, or nullptr.
     virtual Session *FindSession(std::uint64_t connectionId) = 0;
 };

@@ -21,6 +21,10 @@ public:
     virtual void Register(CommandRegistry &registry, ServerServices &services) = 0;
     // After every module is registered: timers, caches, demo data checks.
     virtual void Start(ServerServices &services) {}
+    // A new account was created (registration or demo data); e.g. open its cashier accounts.
+    virtual void OnUserCreated(ServerServices &services, int userId) {}
+    // A user logged in on this connection.
+    virtual void OnLogin(ServerServices &services, const Session &session) {}
     // A user's session ended on this connection (logout, forced logout or the connection closed).
     virtual void OnLogout(ServerServices &services, const Session &session) {}
     // The connection is gone (after OnLogout when a user was logged in).

@@ -1,0 +1,48 @@
+#include "accounts/AccountRules.h"
+
+namespace cr {
+
+namespace {
+bool IsAsciiLetter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+} // namespace
+
+bool AccountRules::LoginNameOk(const std::string &name)
+{
+    if (name.empty() || name.size() > MaxLoginName)
+        return false;
+    for (const unsigned char c : name)
+        if (!(c == '_' || c == ' ' || IsDigit(c) || IsAsciiLetter(c)))
+            return false;
+    return true;
+}
+
+bool AccountRules::PasswordOk(const std::string &password)
+{
+    if (password.size() < 6 || password.size() > MaxPassword)
+        return false;
+    bool digit = false;
+    bool letter = false;
+    for (const unsigned char c : password) {
+        digit = digit || IsDigit(c);
+        letter = letter || IsAsciiLetter(c);
+    }
+    return digit && letter;
+}
+
+bool AccountRules::EmailOk(const std::string &email)
+{
+    if (email.empty() || email.size() > MaxEmail)
+        return false;
+    if (email.find('@') == std::string::npos || email.find('.') == std::string::npos)
+        return false;
+    return email.find_first_of(" <>\"") == std::string::npos;
+}
+
+} // namespace cr

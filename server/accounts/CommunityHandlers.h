@@ -1,0 +1,34 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace cr {
+
+class CommandRegistry;
+class RequestContext;
+
+// The account requests around the player rather than the login: leader board and leader
+// points (answered to the lobby), support messages, transfer orders and the all-in reset.
+class CommunityHandlers {
+public:
+    static void Register(CommandRegistry &registry);
+
+    // The [from, to) span in UTC of a leader board period name, relative to today.
+    static std::optional<std::pair<QDateTime, QDateTime>> Period(const std::string &type, const QDate &today);
+    // Reads the date texts clients send: ISO "yyyy-mm-dd[ hh:nn:ss[.zzz]]", "m/d/yyyy", "d.m.yyyy".
+    static std::optional<QDateTime> ParseClientTime(const std::string &text);
+
+    static constexpr int AllInsPerReset = 2;
+
+private:
+    static void GetLeaderBoard(RequestContext &ctx);
+    static void GetLeaderPoints(RequestContext &ctx);
+    static void CustomSupport(RequestContext &ctx);
+    static void ResetAllIn(RequestContext &ctx);
+    static void TransferMoneyTo(RequestContext &ctx);
+};
+
+} // namespace cr

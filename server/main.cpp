@@ -1,0 +1,56 @@
+// cardroomd: the card-room server. Prints one "listening ..." line once every listener is up.
+#include "app/CardRoomServer.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+int SignalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(SignalPipe[1], &c, 1);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("cardroomd"));
+
+    cr::ServerConfig config;
+    QString error;
+    if (!config.ApplyArguments(QCoreApplication::arguments(), &error)) {
+        std::fprintf(stderr,
+                     "cardroomd: %s\nusage: cardroomd [--demo] [--config FILE] [--data-dir DIR] "
+                     "[--listen-plain PORT] [--listen-blowfish PORT] [--listen-tls PORT] "
+                     "[--listen-http PORT] [--seed N]\n",
+                     qPrintable(error));
+        return 2;
+    }
+
+    // SIGINT and SIGTERM end the event loop, so the database is closed cleanly.
+    if (::pipe(SignalPipe) == 0) {
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+    }
+    QSocketNotifier stop(SignalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stop, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    cr::CardRoomServer server(config);
+    if (!server.Start(&error)) {
+        std::fprintf(stderr, "cardroomd: %s\n", qPrintable(error));
+        return 1;
+    }
+    for (const cr::DemoAccount &a : server.DemoAccounts())
+        std::printf("demo account %s %s\n", a.LoginName.c_str(), a.Password.c_str());
+    const auto &p = server.ListeningPorts();
+    std::printf("listening plain=%d blowfish=%d tls=%d http=%d\n", p.Plain, p.Blowfish, p.Tls, p.Http);
+    std::fflush(stdout);
+    return app.exec();
+}
