@@ -187,7 +187,7 @@ std::int64_t Ledger::SumSince(std::int32_t userId, int currency, const std::stri
 {
     const auto v =
         FDb.Scalar(QStringLiteral("SELECT COALESCE(SUM(delta_available), 0) FROM cashier_journal "
-                                  "WHERE user_id = ? AND currency_type = ? AND kind = ? AND at_ms >= ?"),
+                                  "WHERE user_id = ? AND currency_type = ? AND kind = ? AND at_ms > ?"),
                    {userId, currency, Q(kind), qint64(sinceMs)});
     return v ? v->toLongLong() : 0;
 }

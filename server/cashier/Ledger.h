@@ -90,7 +90,8 @@ public:
     // Oldest first, fromMs inclusive, toMs exclusive.
     std::vector<JournalEntry> EntriesBetween(std::int32_t userId, int currency, std::int64_t fromMs,
                                              std::int64_t toMs);
-    // Sum of the credits of one kind since a moment (deposit limits).
+    // Sum of the moves of one kind made after a moment (deposit limits: a deposit exactly
+    // 24 hours old no longer counts for the day).
     std::int64_t SumSince(std::int32_t userId, int currency, const std::string &kind, std::int64_t sinceMs);
 
     std::int64_t Now() const { return FClock(); }
