@@ -1387,8 +1387,10 @@ function actionButtons(table, turn, sign = '') {
     buttons.push({ type: 'call', label: call >= seat.stack ? `All-in ${money(call)}` : `Call ${money(call)}`, amount: call });
   }
   if (opts.has('bringin')) buttons.push({ type: 'bringin', label: `Bring-in ${money(turn.bringin || 0)}`, amount: turn.bringin || 0 });
+  // A stack that the call already takes whole leaves nothing to raise with.
+  const canRaise = limits.max > seat.bet + (turn.call || 0);
   for (const type of ['bet', 'raise']) {
-    if (!opts.has(type)) continue;
+    if (!opts.has(type) || !canRaise) continue;
     const word = table.stud && opts.has('bringin') ? 'Complete' : type === 'bet' ? 'Bet' : 'Raise to';
     const label = limits.fixed ? `${word} ${money(limits.min)}` : word;
     buttons.push({ type, label, amount: limits.min, slider: !limits.fixed, allInAt });

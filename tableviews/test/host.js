@@ -27,7 +27,7 @@
         cards: s.querySelectorAll('.card').length,
         faceCards: s.querySelectorAll('.card svg text').length > 0,
         noteHas: !!s.querySelector('.noteicon.has'),
-        avatar: s.querySelector('.avatar').style.backgroundImage,
+        avatar: s.querySelector('.avatar img') ? s.querySelector('.avatar img').getAttribute('src') : '',
       })),
       board: q('#board .card:not(.slot)').length,
       pots: doc.getElementById('pots').textContent,
@@ -50,8 +50,13 @@
 
   const run = async () => {
     const win = frame.contentWindow;
-    const response = await fetch(`data/${params.get('script')}`);
-    const lines = (await response.text()).split('\n').map((l) => l.trim()).filter((l) => l && !l.startsWith('#'));
+    // Several scripts, comma-separated, play one after the other.
+    let lines = [];
+    for (const name of params.get('script').split(',')) {
+      const response = await fetch(`data/${name}`);
+      if (!response.ok) throw new Error(`no script ${name}`);
+      lines = lines.concat((await response.text()).split('\n').map((l) => l.trim()).filter((l) => l && !l.startsWith('#')));
+    }
     win.fsCommand = (command, args) => {
       if (command !== 'SendMsg') return;
       sent.push(String(args));

@@ -1,0 +1,83 @@
+// The player's decisions: buttons, bet slider limits, presets, and what reaches the server.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { betLimits, betPresets, actionButtons, clampBet, sliderStep, potTotal, betCaption } from '../holdem/betting.js';
+import { perform } from '../holdem/intents.js';
+import { receive } from '../holdem/view.js';
+import { fixture, play } from './support.mjs';
+
+function table(seats, extra = {}) {
+  const seatMap = {};
+  for (const [n, stack, bet] of seats) seatMap[n] = { n, stack, bet };
+  return { seatMap, pots: [], sb: 100, bb: 200, smallbet: 200, ante: 0, limit: 'nl', ...extra };
+}
+
+test('slider limits follow the server and never exceed the stack', () => {
+  const rows = [
+    ['server range inside the stack', table([[1, 10000, 0]]), { seat: 1, minbet: 400, maxbet: 6000 }, { min: 400, max: 6000, fixed: false }],
+    ['server max above the stack', table([[1, 3000, 200]]), { seat: 1, minbet: 400, maxbet: 9000 }, { min: 400, max: 3200, fixed: false }],
+    ['short stack can only go all-in', table([[1, 150, 0]]), { seat: 1, minbet: 400, maxbet: 9000 }, { min: 150, max: 150, fixed: true }],
+    ['fixed limit', table([[1, 10000, 0]], { limit: 'fl' }), { seat: 1, minbet: 400, maxbet: 400 }, { min: 400, max: 400, fixed: true }],
+    ['no max given means the stack', table([[1, 5000, 100]]), { seat: 1, minbet: 300, maxbet: 0 }, { min: 300, max: 5100, fixed: false }],
+  ];
+  for (const [label, t, turn, expected] of rows) assert.deepEqual(betLimits(t, turn), expected, label);
+});
+
+test('amounts snap to the step and stay inside the limits', () => {
+  const limits = { min: 400, max: 5000 };
+  assert.equal(clampBet(1234, limits, 100), 1200);
+  assert.equal(clampBet(10, limits, 100), 400);
+  assert.equal(clampBet(99999, limits, 100), 5000);
+  assert.equal(clampBet(NaN, limits, 100), 400);
+  assert.equal(sliderStep(table([], { sb: 25, bb: 50, smallbet: 50 })), 1);
+  assert.equal(sliderStep(table([])), 100);
+});
+
+test('presets: half pot and pot raise include the call, all-in is the stack', () => {
+  // Pot 18100 in the middle (pots + bets), facing a 9000 call with 46200 behind.
+  const { state } = play(fixture('holdem-midhand.txt'));
+  const t = state.table;
+  assert.equal(potTotal(t), 18100);
+  const presets = Object.fromEntries(betPresets(t, t.turn).map((p) => [p.key, p.amount]));
+  assert.deepEqual(presets, { half: 9000 + 13500, pot: 9000 + 27100, allin: 46200 });
+  // With a short stack every preset stops at all-in.
+  t.seatMap[3].stack = 20000;
+  assert.deepEqual(betPresets(t, t.turn).map((p) => p.amount), [20000, 20000, 20000]);
+});
+
+test('buttons name the amounts; a call of the whole stack is an all-in and leaves no raise', () => {
+  const t = table([[1, 500, 0]], { sign: '$' });
+  const b = actionButtons(t, { seat: 1, call: 800, minbet: 1600, maxbet: 9000, options: ['fold', 'call', 'raise'] }, '$');
+  assert.deepEqual(b.map((x) => x.label), ['Fold', 'All-in $5']);
+  const deep = table([[1, 50000, 0]], { sign: '$' });
+  assert.deepEqual(actionButtons(deep, { seat: 1, call: 800, minbet: 1600, maxbet: 9000, options: ['fold', 'call', 'raise'] }, '$').map((x) => x.label), ['Fold', 'Call $8', 'Raise to']);
+  const fl = table([[1, 10000, 0]], { limit: 'fl' });
+  assert.deepEqual(actionButtons(fl, { seat: 1, call: 0, minbet: 400, maxbet: 400, options: ['check', 'bet'] }, '$').map((x) => x.label), ['Check', 'Bet $4']);
+  const stud = table([[1, 10000, 0]], { stud: true });
+  assert.deepEqual(actionButtons(stud, { seat: 1, bringin: 50, minbet: 200, maxbet: 200, options: ['bringin', 'bet'] }, '$').map((x) => x.label), ['Bring-in $0.50', 'Complete $2']);
+  assert.equal(betCaption({ label: 'Raise to', allInAt: 5000 }, 5000, '$'), 'All-in $50');
+  assert.equal(betCaption({ label: 'Raise to', allInAt: 5000 }, 1500, '$'), 'Raise to $15');
+});
+
+test('a decision is sent once, only on the player\'s turn, only when offered, inside the limits', () => {
+  const { state } = play(fixture('holdem-midhand.txt'));
+  const rows = [
+    ['call', { type: 'call' }, ['<gaaction><act type="call"/></gaaction>']],
+    ['raise clamped to the maximum', { type: 'raise', amount: 999999 }, ['<gaaction><act type="raise" amount="462"/></gaaction>']],
+    ['raise below the minimum', { type: 'raise', amount: 100 }, ['<gaaction><act type="raise" amount="150"/></gaaction>']],
+    ['check not offered', { type: 'check' }, []],
+    ['bet not offered', { type: 'bet', amount: 20000 }, []],
+  ];
+  for (const [label, args, expected] of rows) assert.deepEqual(perform(state, 'act', args).out, expected, label);
+  const once = perform(state, 'act', { type: 'fold' });
+  assert.deepEqual(perform(once.state, 'act', { type: 'fold' }).out, [], 'second click');
+  // An error from the server gives the decision back.
+  const again = receive(once.state, '<gaaction><error text="Try again"/></gaaction>').state;
+  assert.equal(perform(again, 'act', { type: 'fold' }).out.length, 1);
+  // Not the player's turn, or the connection is down.
+  const other = structuredClone(state);
+  other.table.turn.seat = 5;
+  assert.deepEqual(perform(other, 'act', { type: 'fold' }).out, []);
+  const offline = receive(state, '<connection state="disconnected"/>').state;
+  assert.deepEqual(perform(offline, 'act', { type: 'fold' }).out, []);
+});

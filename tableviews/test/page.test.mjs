@@ -1,0 +1,65 @@
+// The page in headless Chromium, driven by the scripted host (host.html): what the player sees
+// and what the page sends back through the bridge.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, playScript, chromiumAvailable } from './harness.mjs';
+import { fixture } from './support.mjs';
+
+let server = null;
+let port = 0;
+const skip = chromiumAvailable() ? false : 'chromium is not installed';
+
+before(async () => {
+  if (!skip) ({ server, port } = await startServer());
+});
+after(() => server && server.close());
+
+const ready = (sent) => sent.filter((t) => t === '<readytoreceive/>').length;
+
+test('a Hold\'em table mid-hand: seats, cards, pots and the player\'s choices', { skip, timeout: 120000 }, async () => {
+  const r = await playScript(port, 'holdem-midhand.txt');
+  assert.equal(r.error, '');
+  assert.equal(r.sent[0], '<loaded width="784" height="552" version="1.0"/>');
+  assert.equal(ready(r.sent), fixture('holdem-midhand.txt').length);
+  for (const m of ['<gamestarted/>', '<getuserbalance id="1"/>', '<waitingliststatus/>', '<newhand handid="7781"/>', '<getavatarlogo userid="40" version="2"/>']) {
+    assert.ok(r.sent.includes(m), m);
+  }
+  assert.equal(r.seats.length, 8);
+  const me = r.seats.find((s) => s.seat === 3);
+  assert.match(me.classes, /\bme\b/);
+  assert.match(me.classes, /\bacting\b/);
+  assert.equal(me.faceCards, true);
+  assert.equal(me.avatar, '40.jpg', 'the picture path is reduced to its file name in the view folder');
+  const alice = r.seats.find((s) => s.seat === 1);
+  assert.deepEqual([alice.stack, alice.cards, alice.faceCards, alice.noteHas], ['$92', 2, false, true]);
+  assert.equal(r.seats.find((s) => s.seat === 7).cards, 0, 'folded cards leave the table');
+  assert.equal(r.board, 4);
+  assert.match(r.pots, /Pot: \$181/);
+  assert.match(r.pots, /Main pot \$25/);
+  assert.match(r.pots, /Side pot 1 \$36/);
+  assert.deepEqual(r.buttons, ['Fold', 'Call $90', 'Raise to $150']);
+  assert.deepEqual(r.presets, ['½ Pot=22500', 'Pot=36100', 'All-in=46200']);
+  assert.match(r.title, /Aurora.*No Limit \$1\/\$2.*Hand #7781/);
+  assert.match(r.chat, /hiro: good luck all/);
+  assert.match(r.history, /alice raises to \$90/);
+});
+
+test('the pot preset and the raise button send the raise', { skip, timeout: 120000 }, async () => {
+  const r = await playScript(port, 'holdem-midhand.txt,click-pot-raise.txt');
+  assert.equal(r.error, '');
+  assert.equal(r.sent[r.sent.length - 1], '<gaaction><act type="raise" amount="361"/></gaaction>');
+  assert.deepEqual(r.buttons, [], 'the buttons go once the decision is made');
+});
+
+test('closing the window leaves the table and finishes', { skip, timeout: 120000 }, async () => {
+  const r = await playScript(port, 'holdem-midhand.txt,close-request.txt');
+  assert.deepEqual(r.sent.slice(-3), ['<gaaction><procleave/></gaaction>', '<gamefinished/>', '<readytoreceive/>']);
+});
+
+test('a watching player takes a free seat with the default buy-in', { skip, timeout: 120000 }, async () => {
+  const r = await playScript(port, 'watch-and-sit.txt');
+  assert.equal(r.error, '');
+  assert.ok(r.sent.includes('<gaaction><sit seat="5" amount="64.50"/></gaaction>'));
+  assert.ok(r.sent.includes('<sitdown/>'));
+  assert.equal(r.seats.find((s) => s.seat === 5).name, 'watcher');
+});
