@@ -21,6 +21,7 @@ struct PlayerView {
     Cards FDeadCards;                     // face-up cards of players who folded
     Chips FPot = 0;                       // everything in the middle, this street's bets included
     Chips FStack = 0;
+    Chips FOwnBet = 0;   // own bet on this street
     Chips FBigBlind = 0; // the stake's scale: big blind, or the small bet in stud
     ActionOptions FOptions;
 };

@@ -512,6 +512,7 @@ PlayerView PokerTable::ViewFor(int seat) const
     const SeatState &own = FSeats[static_cast<size_t>(seat - 1)];
     view.FHole = own.FCards;
     view.FStack = own.FStack;
+    view.FOwnBet = own.FBet;
     for (size_t i = 0; i < FSeats.size(); ++i) {
         const SeatState &other = FSeats[i];
         if (!other.FInHand || !FHandInProgress)
