@@ -87,6 +87,9 @@ public:
     TEventSlot<> OnCloseMainWindow; // the connecting window closes
     TEventSlot<> OnHideAllWindows;  // every window hidden, last to first
     TEventSlot<> OnShowLobby;       // restore and show the lobby window
+    // The picture message window: shown with a mode (1 reconnecting) and closed again.
+    TEventSlot<int> OnShowPictureMessage;
+    TEventSlot<> OnClosePictureMessage;
     // Stay-on-top handling of the skin holder: false releases the stay-on-top state of
     // every skinned window, true releases it and re-applies it to the active window.
     TEventSlot<bool> OnStayOnTopChange;
