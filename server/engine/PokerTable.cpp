@@ -4,6 +4,7 @@
 #include "ShowdownResolver.h"
 #include "StudOrder.h"
 
+#include <array>
 #include <stdexcept>
 
 namespace cr {
@@ -458,6 +459,18 @@ std::string PokerTable::TimeOut(int seat)
         return "it is not this seat's turn";
     AutoAct(static_cast<size_t>(seat - 1));
     Advance();
+    return {};
+}
+
+std::string PokerTable::StackNextDeck(const Cards &top)
+{
+    std::array<bool, Card::DeckSize> used{};
+    for (const Card &card : top) {
+        if (used[card.Index()])
+            return "the card " + card.ToString() + " is stacked twice";
+        used[card.Index()] = true;
+    }
+    FStackedDeck = top;
     return {};
 }
 

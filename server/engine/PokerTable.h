@@ -48,8 +48,9 @@ public:
     std::string Act(int seat, ActionType type, Chips amountTo = 0);
     // The turn's time ran out: check when possible, bring in when that is due, else fold.
     std::string TimeOut(int seat);
-    // Cards dealt from the top of the next hand's deck in this order (scripted tests and replays).
-    void StackNextDeck(const Cards &top) { FStackedDeck = top; }
+    // Cards dealt from the top of the next hand's deck in this order (scripted tests and replays);
+    // refused when a card repeats.
+    std::string StackNextDeck(const Cards &top);
     void SetNextHandId(int64_t handId) { FNextHandId = handId; }
 
     // State.

@@ -54,7 +54,7 @@ public:
                 deck.push_back(parsed[seat][k]);
         const Cards boardCards = ParseCards(board);
         deck.insert(deck.end(), boardCards.begin(), boardCards.end());
-        FTable.StackNextDeck(deck);
+        ASSERT_EQ(FTable.StackNextDeck(deck), "");
     }
 
     void Start()
