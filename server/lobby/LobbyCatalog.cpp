@@ -8,7 +8,7 @@ namespace cr {
 namespace {
 
 constexpr StatDefinition StatTable[] = {
-    {stat::Name, "Table", 4},
+    {stat::Name, "Name", 4},
     {stat::Players, "Plrs", 1},
     {stat::Stakes, "Stakes", 2},
     {stat::AveragePot, "Avg Pot", 2},

@@ -81,8 +81,17 @@ void LobbyModule::Start(ServerServices &services)
 
 void LobbyModule::EnsureLoaded(Database &db)
 {
-    if (FDirectory.TableCount() == 0 && FDirectory.TournamentCount() == 0)
+    if (FDirectory.TableCount() != 0 || FDirectory.TournamentCount() != 0)
+        return;
+    // Clients ask for the lists they show; a push per loaded row would only flood them.
+    TableDirectory::Broadcast broadcast = FDirectory.TakeBroadcast();
+    try {
         LobbyStore::LoadInto(db, FDirectory);
+    } catch (...) {
+        FDirectory.SetBroadcast(std::move(broadcast));
+        throw;
+    }
+    FDirectory.SetBroadcast(std::move(broadcast));
 }
 
 void LobbyModule::GetStats(RequestContext &ctx)

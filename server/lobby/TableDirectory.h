@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cr {
@@ -18,6 +19,8 @@ public:
     using Broadcast = std::function<void(const std::string &xml)>;
 
     void SetBroadcast(Broadcast broadcast) { FBroadcast = std::move(broadcast); }
+    // Hands the broadcast back and stops pushing (for a bulk load nobody needs pushed).
+    Broadcast TakeBroadcast() { return std::exchange(FBroadcast, nullptr); }
 
     // Lists a new table (or refills one with the same id); a GroupId of 0 is filled in
     // from the table's kind. Returns the group id.
