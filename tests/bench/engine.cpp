@@ -1,0 +1,111 @@
+// Poker engine figures: seven-card evaluations per second on one core, and full robot-against-robot
+// Hold'em hands per second.
+#include "engine/HandEvaluator.h"
+#include "engine/PokerTable.h"
+#include "engine/RobotBrain.h"
+#include "engine/SeededRandom.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace cr;
+
+namespace {
+
+std::vector<Card> RandomHands(size_t hands, int cardsPerHand)
+{
+    SeededRandom random(2026);
+    std::vector<Card> cards;
+    cards.reserve(hands * static_cast<size_t>(cardsPerHand));
+    for (size_t h = 0; h < hands; ++h) {
+        uint64_t used = 0;
+        for (int k = 0; k < cardsPerHand;) {
+            const auto index = static_cast<uint8_t>(random.Below(52));
+            if (used & (uint64_t{1} << index))
+                continue;
+            used |= uint64_t{1} << index;
+            cards.emplace_back(index);
+            ++k;
+        }
+    }
+    return cards;
+}
+
+void BM_Evaluate7(benchmark::State &state)
+{
+    const HandEvaluator &evaluator = HandEvaluator::Instance();
+    constexpr size_t Hands = size_t{1} << 20;
+    const std::vector<Card> cards = RandomHands(Hands, 7);
+    size_t i = 0;
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        sum += evaluator.Evaluate7(&cards[i * 7]);
+        i = (i + 1) & (Hands - 1);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_Evaluate7);
+
+void BM_Evaluate5(benchmark::State &state)
+{
+    const HandEvaluator &evaluator = HandEvaluator::Instance();
+    constexpr size_t Hands = size_t{1} << 20;
+    const std::vector<Card> cards = RandomHands(Hands, 5);
+    size_t i = 0;
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        sum += evaluator.Evaluate(&cards[i * 5], 5);
+        i = (i + 1) & (Hands - 1);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_Evaluate5);
+
+// Six robots playing no-limit Hold'em, rebuying when broke; one iteration is one whole hand.
+void BM_RobotHoldemHands(benchmark::State &state)
+{
+    TableConfig config;
+    config.FGameType = GameType::Holdem;
+    config.FLimit = LimitType::NoLimit;
+    config.FSeatCount = 6;
+    config.FSmallBlind = 5;
+    config.FBigBlind = 10;
+    PokerTable table(config, std::make_unique<SeededRandom>(1));
+    SeededRandom robotRandom(2);
+    RobotBrain brain(robotRandom, static_cast<int>(state.range(0)));
+    for (int seat = 1; seat <= 6; ++seat)
+        table.SitDown(seat, seat, "robot", 1000);
+    for (auto _ : state) {
+        for (int seat = 1; seat <= 6; ++seat)
+            if (table.Seat(seat).FStack == 0)
+                table.AddChips(seat, 1000);
+        table.StartHand();
+        while (table.HandInProgress()) {
+            const int seat = table.ActorSeat();
+            const RobotDecision decision = brain.Decide(table.ViewFor(seat));
+            table.Act(seat, decision.FType, decision.FAmountTo);
+        }
+        benchmark::DoNotOptimize(table.TakeEvents());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_RobotHoldemHands)->Arg(160)->Arg(24);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const auto start = std::chrono::steady_clock::now();
+    HandEvaluator::Instance();
+    const auto built = std::chrono::steady_clock::now();
+    std::printf("evaluator tables built in %.1f ms\n",
+                std::chrono::duration<double, std::milli>(built - start).count());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
