@@ -90,6 +90,11 @@ void ShowdownResolver::Showdown(std::optional<size_t> lastAggressor)
                 eligible.push_back(static_cast<size_t>(seat - 1));
         if (eligible.empty()) // only when everyone mucked into a pot, which showing rules prevent
             continue;
+        if (eligible.size() == 1) { // a side pot nobody else reached
+            Award(eligible[0], static_cast<int>(p), pots[p].FAmount, ev::WinKind::All,
+                  hands[eligible[0]].FHighText);
+            continue;
+        }
         HandValue high = 0;
         std::optional<LowValue> low;
         for (size_t i : eligible) {
