@@ -305,6 +305,13 @@ void TDataList::SortRange(const QString &Key, bool Ascending, bool Numeric, int 
 
 void TDataList::LoadFromXMLNode(const pugi::xml_node &Node, bool Recursive)
 {
+    LoadNode(Node, Recursive, 0);
+}
+
+void TDataList::LoadNode(const pugi::xml_node &Node, bool Recursive, int Depth)
+{
+    if (Depth > MaxDepth)
+        throw cr::ConversionError("elements nested deeper than " + std::to_string(MaxDepth) + " levels");
     if (FID == 0) {
         if (const pugi::xml_attribute id = Node.attribute("id"))
             FID = IdentifierOf(id);
@@ -347,7 +354,7 @@ void TDataList::LoadFromXMLNode(const pugi::xml_node &Node, bool Recursive)
         if (child.type() != pugi::node_element)
             continue;
         const pugi::xml_attribute id = child.attribute("id");
-        CreateChildAt(id ? IdentifierOf(id) : position, position)->LoadFromXMLNode(child, Recursive);
+        CreateChildAt(id ? IdentifierOf(id) : position, position)->LoadNode(child, Recursive, Depth + 1);
         ++position;
     }
 }

@@ -98,7 +98,8 @@ public:
     // Fills this item from an element: "id" (only while the identifier is 0), "itemname"
     // or "name", "itemvalue"/"loginname"/"points", every attribute ("_" in names becomes
     // a blank), and with Recursive the child elements, which replace the old children.
-    // Throws cr::ConversionError when an "id" is not a number.
+    // Throws cr::ConversionError when an "id" is not a number or the elements nest
+    // deeper than MaxDepth (a hostile reply must not exhaust the stack).
     void LoadFromXMLNode(const pugi::xml_node &Node, bool Recursive);
     // Writes id, itemname, itemvalue and the attributes (blanks in names become "_"),
     // and with Recursive one "item" element per child.
@@ -113,7 +114,10 @@ public:
     // on failure the old file stays. Returns whether the file was written.
     bool SaveToFile(const QString &FileName, const QString &RootName) const;
 
+    static constexpr int MaxDepth = 256;
+
 private:
+    void LoadNode(const pugi::xml_node &Node, bool Recursive, int Depth);
     QString SortKey(const QString &Key, bool NumericKey) const;
 
     int FID = 0;

@@ -134,6 +134,22 @@ TEST(TDataListLoad, NonNumericIdIsReportedToTheCaller)
     EXPECT_THROW(root.LoadFromXMLNode(Parse(doc, R"(<l id=""/>)"), false), cr::ConversionError);
 }
 
+TEST(TDataListLoad, DeepNestingIsRefusedInsteadOfExhaustingTheStack)
+{
+    std::string xml;
+    for (int i = 0; i <= TDataList::MaxDepth + 1; ++i)
+        xml += "<i>";
+    for (int i = 0; i <= TDataList::MaxDepth + 1; ++i)
+        xml += "</i>";
+    pugi::xml_document doc;
+    TDataList list;
+    EXPECT_THROW(list.LoadFromXMLNode(Parse(doc, xml.c_str()), true), cr::ConversionError);
+    // One level less loads.
+    pugi::xml_document ok;
+    TDataList fits;
+    EXPECT_NO_THROW(fits.LoadFromXMLNode(Parse(ok, xml.substr(3, xml.size() - 7).c_str()), true));
+}
+
 TEST(TDataListAttributes, GettersConvertOrFallBack)
 {
     struct Row {
