@@ -1,7 +1,9 @@
 #include "cashier/CashierModule.h"
 
 #include "cashier/CashierSchema.h"
+#include "cashier/Money.h"
 #include "protocol/CommandRegistry.h"
+#include "protocol/ServerServices.h"
 
 namespace cr {
 
@@ -40,6 +42,13 @@ void CashierModule::Register(CommandRegistry &registry, ServerServices &)
     for (const Entry &e : Table)
         registry.Add(e.Object, e.Command, e.ReplyObject, e.Need,
                      [this, h = e.Handler](RequestContext &ctx) { (FHandlers.*h)(ctx); });
+}
+
+void CashierModule::OnUserCreated(ServerServices &services, int userId)
+{
+    Ledger(services.Db)
+        .Credit(userId, static_cast<int>(CurrencyType::Play), Money::FromWhole(WelcomePlayChips),
+                journal::Welcome, "Welcome play chips");
 }
 
 } // namespace cr

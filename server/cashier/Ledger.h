@@ -40,6 +40,7 @@ namespace journal {
 inline constexpr const char *Deposit = "Deposit";
 inline constexpr const char *CashOut = "Cash out";
 inline constexpr const char *PlayChips = "Play chips";
+inline constexpr const char *Welcome = "Welcome chips";
 inline constexpr const char *TransferIn = "Transfer in";
 inline constexpr const char *TransferOut = "Transfer out";
 inline constexpr const char *TableBuyIn = "Table buy-in";

@@ -1,0 +1,23 @@
+#pragma once
+#include "app/ServerModules.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace cr {
+
+class Database;
+class TableDirectory;
+struct ServerServices;
+
+// What `cardroomd --demo` starts with: demo accounts with known passwords and money in
+// every currency, and a lobby of tables for every game, limit and currency plus a few
+// tournaments and sit & go's. Running it again on the same database adds nothing twice.
+std::vector<DemoAccount> BuildDemoData(ServerServices &services);
+
+// The lobby part alone: stores every demo table and tournament and, when a directory is
+// given, lists them there too. Tournament start times count from nowMs (UTC).
+// Returns how many tables and tournaments there are.
+int BuildDemoLobby(Database &db, TableDirectory *directory, std::int64_t nowMs);
+
+} // namespace cr
