@@ -47,10 +47,10 @@ export function suitColor(suit, fourColor) {
 }
 
 const BACKS = {
-  black: ['#2b2b2b', '#555'],
-  red: ['#8e1b22', '#c8464e'],
-  blue: ['#173f7a', '#3f6fb5'],
-  green: ['#1f6f6a', '#56b0a4'],
+  black: ['#232323', '#4d4d4d'],
+  red: ['#8e1b22', '#b9464d'],
+  blue: ['#173f7a', '#3d69ad'],
+  green: ['#0e5e52', '#2f907f'],
 };
 
 export function backColors(deckColor) {
@@ -60,13 +60,18 @@ export function backColors(deckColor) {
 // One card as SVG markup, 50 x 70 view box. Face cards get a framed letter instead of artwork.
 export function cardSvg(code, { fourColor = false, deckColor = 'black' } = {}) {
   if (!isCard(code)) {
-    const [base, line] = backColors(deckColor);
+    const key = String(deckColor || 'black').toLowerCase();
+    const [base, line] = backColors(key);
+    const id = `cardback-${BACKS[key] ? key : 'black'}`;
     return (
       '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 50 70" class="card-svg">' +
-      `<rect x="0.5" y="0.5" width="49" height="69" rx="5" fill="#f6f1e3" stroke="#8a7a55"/>` +
-      `<rect x="4" y="4" width="42" height="62" rx="3" fill="${base}"/>` +
-      `<path d="M4 14 L14 4 M4 24 L24 4 M4 34 L34 4 M4 44 L44 4 M4 54 L46 12 M4 64 L46 22 M10 66 L46 30 M20 66 L46 40 M30 66 L46 50 M40 66 L46 60" stroke="${line}" stroke-width="1.6"/>` +
-      `<rect x="4" y="4" width="42" height="62" rx="3" fill="none" stroke="#d4b35f" stroke-width="1.2"/>` +
+      `<defs><pattern id="${id}" width="8" height="8" patternUnits="userSpaceOnUse" patternTransform="rotate(45)">` +
+      `<rect width="8" height="8" fill="${base}"/><path d="M0 0 H8 M0 0 V8" stroke="${line}" stroke-width="1.6"/></pattern></defs>` +
+      '<rect x="0.5" y="0.5" width="49" height="69" rx="5" fill="#f6f1e3" stroke="#8a7a55"/>' +
+      `<rect x="3" y="3" width="44" height="64" rx="3" fill="url(#${id})"/>` +
+      '<rect x="3" y="3" width="44" height="64" rx="3" fill="none" stroke="#d4b35f" stroke-width="1.2"/>' +
+      `<circle cx="25" cy="35" r="8" fill="${base}" stroke="#d4b35f" stroke-width="1.5"/>` +
+      '<text x="25" y="39.5" font-size="12" font-weight="700" text-anchor="middle" fill="#d4b35f" font-family="Georgia,serif">C</text>' +
       '</svg>'
     );
   }

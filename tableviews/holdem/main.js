@@ -4,7 +4,7 @@
 import { installBridge } from './bridge.js';
 import { startView, receive, replayStep } from './view.js';
 import { perform } from './intents.js';
-import { seatsHtml, boardHtml, potsHtml, titleText, chatHtml, historyHtml } from './render.js';
+import { seatsHtml, boardHtml, potsHtml, titleText, chatHtml, historyHtml, brokenImages } from './render.js';
 import { controlsModel } from './controls.js';
 import { betCaption, clampBet } from './betting.js';
 import { formatAmount, parseAmount, wireAmount } from './money.js';
@@ -153,7 +153,7 @@ function render() {
   setHtml($('board'), boardHtml(state));
   setHtml($('pots'), potsHtml(state));
   $('stage').className = `stage ${t ? `game-${t.game}` : ''} ${state.options.EnableAnimation === '1' ? 'animate' : ''}`;
-  const logo = state.logos[0];
+  const logo = state.logos.find((name) => !brokenImages.has(name));
   setHtml($('logo'), logo ? `<img src="${esc(logo)}" alt="">` : '<span class="roomname">Corvalen</span>');
   $('feltname').textContent = t ? `${t.title} · ${t.name}` : '';
   const chatBox = $('chatLog');
@@ -247,9 +247,11 @@ function wireEvents() {
   }
   $('autoRebuy').addEventListener('change', () => act('autoRebuy', { value: $('autoRebuy').checked }));
   window.addEventListener('resize', fitStage);
-  // A player picture that cannot be loaded is hidden, leaving the initials beneath it.
+  // A picture that cannot be loaded is left out, showing the initials or the room name instead.
   document.addEventListener('error', (ev) => {
-    if (ev.target instanceof HTMLImageElement) ev.target.style.display = 'none';
+    if (!(ev.target instanceof HTMLImageElement)) return;
+    brokenImages.add(ev.target.getAttribute('src'));
+    render();
   }, true);
 }
 
@@ -265,7 +267,9 @@ function start() {
   setInterval(() => {
     const now = Date.now();
     const t = state.table;
-    const moving = (t && t.turn) || (state.countdown && state.countdown.until > now - TICK_MS) || state.notice;
+    const live = (until) => until > now - TICK_MS;
+    const bubbles = t && Object.values(t.seatMap).some((s) => s.bubble && live(s.bubble.until));
+    const moving = (t && t.turn) || bubbles || (state.countdown && live(state.countdown.until)) || (state.notice && live(state.notice.until));
     if (moving) render();
   }, TICK_MS);
 }

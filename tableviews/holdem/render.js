@@ -16,10 +16,27 @@ function initials(name) {
   return esc(((parts[0] || '?')[0] + (parts[1] ? parts[1][0] : '')).toUpperCase());
 }
 
+// Pictures the page could not load; they are left out from then on.
+export const brokenImages = new Set();
+
 // Picture paths name a file in the client's cache folder, which is the view's own folder.
 export function avatarUrl(path) {
   const name = String(path || '').split(/[\\/]/).pop();
-  return /^[A-Za-z0-9_][A-Za-z0-9_.-]*$/.test(name) ? name : '';
+  return /^[A-Za-z0-9_][A-Za-z0-9_.-]*$/.test(name) && !brokenImages.has(name) ? name : '';
+}
+
+// Cards drawn before in this hand; only cards new to the table get the dealing animation, so
+// redrawing the table (the turn clock does it often) never replays it.
+const seenCards = { hand: -1, keys: new Set() };
+
+function freshClass(table, key) {
+  if (seenCards.hand !== table.handid) {
+    seenCards.hand = table.handid;
+    seenCards.keys.clear();
+  }
+  if (seenCards.keys.has(key)) return '';
+  seenCards.keys.add(key);
+  return ' fresh';
 }
 
 function cardHtml(code, opts, extra = '') {
@@ -48,7 +65,7 @@ function seatCardsHtml(state, seat, table, mine) {
       const best = seat.shown && seat.shown.best.includes(c) ? ' best' : '';
       const down = table.stud && !up ? ' down' : '';
       const own = mine && !up && c !== 'xx' ? ' own' : '';
-      return cardHtml(c, opts, `${down}${own}${best}`);
+      return cardHtml(c, opts, `${down}${own}${best}${freshClass(table, `${seat.n}:${i}:${c}`)}`);
     })
     .join('');
   return `<div class="hand ${layout}">${cards}</div>`;
@@ -147,7 +164,7 @@ export function boardHtml(state) {
   let html = '';
   for (let i = 0; i < 5; i++) {
     const c = table.board[i];
-    html += c ? cardHtml(c, opts, best.has(c) ? 'best' : '') : '<div class="card slot"></div>';
+    html += c ? cardHtml(c, opts, `${best.has(c) ? 'best' : ''}${freshClass(table, `board:${i}:${c}`)}`) : '<div class="card slot"></div>';
   }
   return html;
 }

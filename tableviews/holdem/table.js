@@ -325,10 +325,10 @@ function suitColor(suit, fourColor) {
 }
 
 const BACKS = {
-  black: ['#2b2b2b', '#555'],
-  red: ['#8e1b22', '#c8464e'],
-  blue: ['#173f7a', '#3f6fb5'],
-  green: ['#1f6f6a', '#56b0a4'],
+  black: ['#232323', '#4d4d4d'],
+  red: ['#8e1b22', '#b9464d'],
+  blue: ['#173f7a', '#3d69ad'],
+  green: ['#0e5e52', '#2f907f'],
 };
 
 function backColors(deckColor) {
@@ -338,13 +338,18 @@ function backColors(deckColor) {
 // One card as SVG markup, 50 x 70 view box. Face cards get a framed letter instead of artwork.
 function cardSvg(code, { fourColor = false, deckColor = 'black' } = {}) {
   if (!isCard(code)) {
-    const [base, line] = backColors(deckColor);
+    const key = String(deckColor || 'black').toLowerCase();
+    const [base, line] = backColors(key);
+    const id = `cardback-${BACKS[key] ? key : 'black'}`;
     return (
       '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 50 70" class="card-svg">' +
-      `<rect x="0.5" y="0.5" width="49" height="69" rx="5" fill="#f6f1e3" stroke="#8a7a55"/>` +
-      `<rect x="4" y="4" width="42" height="62" rx="3" fill="${base}"/>` +
-      `<path d="M4 14 L14 4 M4 24 L24 4 M4 34 L34 4 M4 44 L44 4 M4 54 L46 12 M4 64 L46 22 M10 66 L46 30 M20 66 L46 40 M30 66 L46 50 M40 66 L46 60" stroke="${line}" stroke-width="1.6"/>` +
-      `<rect x="4" y="4" width="42" height="62" rx="3" fill="none" stroke="#d4b35f" stroke-width="1.2"/>` +
+      `<defs><pattern id="${id}" width="8" height="8" patternUnits="userSpaceOnUse" patternTransform="rotate(45)">` +
+      `<rect width="8" height="8" fill="${base}"/><path d="M0 0 H8 M0 0 V8" stroke="${line}" stroke-width="1.6"/></pattern></defs>` +
+      '<rect x="0.5" y="0.5" width="49" height="69" rx="5" fill="#f6f1e3" stroke="#8a7a55"/>' +
+      `<rect x="3" y="3" width="44" height="64" rx="3" fill="url(#${id})"/>` +
+      '<rect x="3" y="3" width="44" height="64" rx="3" fill="none" stroke="#d4b35f" stroke-width="1.2"/>' +
+      `<circle cx="25" cy="35" r="8" fill="${base}" stroke="#d4b35f" stroke-width="1.5"/>` +
+      '<text x="25" y="39.5" font-size="12" font-weight="700" text-anchor="middle" fill="#d4b35f" font-family="Georgia,serif">C</text>' +
       '</svg>'
     );
   }
@@ -1602,10 +1607,27 @@ function initials(name) {
   return esc(((parts[0] || '?')[0] + (parts[1] ? parts[1][0] : '')).toUpperCase());
 }
 
+// Pictures the page could not load; they are left out from then on.
+const brokenImages = new Set();
+
 // Picture paths name a file in the client's cache folder, which is the view's own folder.
 function avatarUrl(path) {
   const name = String(path || '').split(/[\\/]/).pop();
-  return /^[A-Za-z0-9_][A-Za-z0-9_.-]*$/.test(name) ? name : '';
+  return /^[A-Za-z0-9_][A-Za-z0-9_.-]*$/.test(name) && !brokenImages.has(name) ? name : '';
+}
+
+// Cards drawn before in this hand; only cards new to the table get the dealing animation, so
+// redrawing the table (the turn clock does it often) never replays it.
+const seenCards = { hand: -1, keys: new Set() };
+
+function freshClass(table, key) {
+  if (seenCards.hand !== table.handid) {
+    seenCards.hand = table.handid;
+    seenCards.keys.clear();
+  }
+  if (seenCards.keys.has(key)) return '';
+  seenCards.keys.add(key);
+  return ' fresh';
 }
 
 function cardHtml(code, opts, extra = '') {
@@ -1634,7 +1656,7 @@ function seatCardsHtml(state, seat, table, mine) {
       const best = seat.shown && seat.shown.best.includes(c) ? ' best' : '';
       const down = table.stud && !up ? ' down' : '';
       const own = mine && !up && c !== 'xx' ? ' own' : '';
-      return cardHtml(c, opts, `${down}${own}${best}`);
+      return cardHtml(c, opts, `${down}${own}${best}${freshClass(table, `${seat.n}:${i}:${c}`)}`);
     })
     .join('');
   return `<div class="hand ${layout}">${cards}</div>`;
@@ -1733,7 +1755,7 @@ function boardHtml(state) {
   let html = '';
   for (let i = 0; i < 5; i++) {
     const c = table.board[i];
-    html += c ? cardHtml(c, opts, best.has(c) ? 'best' : '') : '<div class="card slot"></div>';
+    html += c ? cardHtml(c, opts, `${best.has(c) ? 'best' : ''}${freshClass(table, `board:${i}:${c}`)}`) : '<div class="card slot"></div>';
   }
   return html;
 }
@@ -1786,7 +1808,7 @@ function chatHtml(state) {
 function historyHtml(state) {
   return state.history.map((line) => `<div class="line${line.startsWith('***') ? ' street' : ''}">${esc(line)}</div>`).join('');
 }
-return { avatarUrl, seatsHtml, boardHtml, potsView, potsHtml, titleText, chatHtml, historyHtml };
+return { brokenImages, avatarUrl, seatsHtml, boardHtml, potsView, potsHtml, titleText, chatHtml, historyHtml };
 })();
 
 // ---- controls.js
@@ -1960,7 +1982,7 @@ modules['main.js'] = (() => {
 const { installBridge } = modules['bridge.js'];
 const { startView, receive, replayStep } = modules['view.js'];
 const { perform } = modules['intents.js'];
-const { seatsHtml, boardHtml, potsHtml, titleText, chatHtml, historyHtml } = modules['render.js'];
+const { seatsHtml, boardHtml, potsHtml, titleText, chatHtml, historyHtml, brokenImages } = modules['render.js'];
 const { controlsModel } = modules['controls.js'];
 const { betCaption, clampBet } = modules['betting.js'];
 const { formatAmount, parseAmount, wireAmount } = modules['money.js'];
@@ -2108,7 +2130,7 @@ function render() {
   setHtml($('board'), boardHtml(state));
   setHtml($('pots'), potsHtml(state));
   $('stage').className = `stage ${t ? `game-${t.game}` : ''} ${state.options.EnableAnimation === '1' ? 'animate' : ''}`;
-  const logo = state.logos[0];
+  const logo = state.logos.find((name) => !brokenImages.has(name));
   setHtml($('logo'), logo ? `<img src="${esc(logo)}" alt="">` : '<span class="roomname">Corvalen</span>');
   $('feltname').textContent = t ? `${t.title} · ${t.name}` : '';
   const chatBox = $('chatLog');
@@ -2202,9 +2224,11 @@ function wireEvents() {
   }
   $('autoRebuy').addEventListener('change', () => act('autoRebuy', { value: $('autoRebuy').checked }));
   window.addEventListener('resize', fitStage);
-  // A player picture that cannot be loaded is hidden, leaving the initials beneath it.
+  // A picture that cannot be loaded is left out, showing the initials or the room name instead.
   document.addEventListener('error', (ev) => {
-    if (ev.target instanceof HTMLImageElement) ev.target.style.display = 'none';
+    if (!(ev.target instanceof HTMLImageElement)) return;
+    brokenImages.add(ev.target.getAttribute('src'));
+    render();
   }, true);
 }
 
@@ -2220,7 +2244,9 @@ function start() {
   setInterval(() => {
     const now = Date.now();
     const t = state.table;
-    const moving = (t && t.turn) || (state.countdown && state.countdown.until > now - TICK_MS) || state.notice;
+    const live = (until) => until > now - TICK_MS;
+    const bubbles = t && Object.values(t.seatMap).some((s) => s.bubble && live(s.bubble.until));
+    const moving = (t && t.turn) || bubbles || (state.countdown && live(state.countdown.until)) || (state.notice && live(state.notice.until));
     if (moving) render();
   }, TICK_MS);
 }

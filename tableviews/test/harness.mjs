@@ -50,8 +50,18 @@ export function chromiumAvailable() {
   return existsSync(CHROMIUM);
 }
 
-// Runs Chromium once; resolves with its stdout. mode: { dumpDom: true } or { screenshot: file }.
-export function runChromium(url, { screenshot, size = [784, 552], budgetMs = 4000, limitMs = 60000 } = {}) {
+// Runs Chromium; resolves with its stdout (the DOM), or writes a screenshot when `screenshot`
+// names a file. A start-up failure of the browser itself is retried once.
+export async function runChromium(url, opts = {}) {
+  try {
+    return await runChromiumOnce(url, opts);
+  } catch (err) {
+    if (err.killed) throw err;
+    return runChromiumOnce(url, opts);
+  }
+}
+
+function runChromiumOnce(url, { screenshot, size = [784, 552], budgetMs = 4000, limitMs = 60000 } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'cr-chromium-'));
   const args = [
     '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -71,7 +81,7 @@ export function runChromium(url, { screenshot, size = [784, 552], budgetMs = 400
     child.on('close', (code, signal) => {
       clearTimeout(timer);
       rmSync(profile, { recursive: true, force: true });
-      if (signal) fail(new Error(`chromium killed (${signal}) after ${limitMs} ms\n${err.slice(-2000)}`));
+      if (signal) fail(Object.assign(new Error(`chromium killed (${signal}) after ${limitMs} ms\n${err.slice(-2000)}`), { killed: true }));
       else if (code !== 0) fail(new Error(`chromium exited with ${code}\n${err.slice(-2000)}`));
       else ok(out);
     });
