@@ -7,7 +7,10 @@
 #include "core/TSessionModule.h"
 #include "core/forms/TConnectingForm.h"
 #include "core/forms/TExitForm.h"
+#include "files/TFileManagerModule.h"
 #include "lobby/forms/TThemeEngineModule.h"
+#include "net/TParserModule.h"
+#include "net/TTCPSocketModule.h"
 #include "ui/forms/TPasswordForm.h"
 #include "ui/forms/TPictureMessageForm.h"
 #include "ui/forms/TTablePasswordForm.h"
@@ -29,6 +32,9 @@ void BuildApplication(cr::AppBuilder &App)
     // Paint the splash before the rest is built.
     ConnectingForm->show();
     QCoreApplication::processEvents();
+    App.Create(TCPSocketModule);
+    App.Create(ParserModule);
+    App.Create(FileManagerModule);
     App.Create(ThemeEngineModule);
     App.Create(ExitForm);
     App.Create(PictureMessageForm);

@@ -6,6 +6,7 @@
 #include "core/TLogger.h"
 #include "core/TMessagePresenter.h"
 #include "core/TSettingsStore.h"
+#include "net/TTCPSocketModule.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -53,6 +54,11 @@ void TSessionModule::DataModuleCreate()
     FState = ssIdle;
     FSettings = std::make_unique<TDataList>();
     QuitApplication = [] { QCoreApplication::quit(); };
+    ConnectionOpen = [] { return TCPSocketModule && TCPSocketModule->Connected(); };
+    DisconnectServer.Set(nullptr, [] {
+        if (TCPSocketModule)
+            TCPSocketModule->Disconnect();
+    });
 
     FInputFilter = std::make_unique<cr::ApplicationInputFilter>();
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {

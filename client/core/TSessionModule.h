@@ -97,8 +97,9 @@ public:
     // process module tells each open table view.
     TEventSlot<bool> OnApplicationActiveChange;
 
-    // Other modules' parts of the shutdown and of the close question; each is set by
-    // the module that owns it (connection, user and lobby modules).
+    // Other modules' parts of the shutdown and of the close question. The connection's
+    // are wired to the connection module at creation; the user and lobby modules set
+    // theirs when they are created.
     std::function<bool()> ConnectionOpen;
     std::function<bool()> UserLoggedIn;
     TEventSlot<> LogoutUser;

@@ -183,11 +183,19 @@ void TThemeEngineModule::SetStayOnTop(QWidget *Window, bool On)
 {
     if (IsStayOnTop(Window) == On)
         return;
-    // Changing a window flag hides a shown window; show it again where it was.
+    // Changing a window flag hides a shown window; show it again where it was, without
+    // taking the focus from the window that has it.
     const bool visible = Window->isVisible();
+    const bool active = Window->isActiveWindow();
     Window->setWindowFlag(Qt::WindowStaysOnTopHint, On);
-    if (visible)
-        Window->show();
+    if (!visible)
+        return;
+    const bool quiet = Window->testAttribute(Qt::WA_ShowWithoutActivating);
+    Window->setAttribute(Qt::WA_ShowWithoutActivating, !active);
+    Window->show();
+    Window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+    if (active)
+        Window->activateWindow();
 }
 
 void TThemeEngineModule::ReleaseStayOnTop()

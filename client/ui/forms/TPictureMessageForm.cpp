@@ -18,7 +18,6 @@ TPictureMessageForm::TPictureMessageForm(QWidget *parent)
     setObjectName(QStringLiteral("PictureMessageForm"));
     setWindowTitle(QStringLiteral("CorvalenPoker"));
     setProperty(cr::SkinFormProperty, true);
-    setWindowOpacity(100 / 255.0);
 
     ReconnectImage = new cr::SkinPicture(this);
     ReconnectImage->setObjectName(QStringLiteral("ReconnectImage"));

@@ -51,7 +51,7 @@ void TTakingForm::SetStatus(const QString &Text)
 void TTakingForm::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
-    // Copied first: the receiver may free this window.
+    // Copied first: the receiver may rebind or unbind this window.
     if (Receiver receiver = FReceiver)
         receiver(FProcessID, FRecordedHandID);
 }

@@ -20,6 +20,8 @@ public:
     explicit TTakingForm(QWidget *parent = nullptr);
     ~TTakingForm() override;
 
+    // The receiver runs inside the close handling: it may schedule the window's
+    // deletion (deleteLater) but must not delete it there and then.
     void Bind(int ProcessID, int RecordedHandID, Receiver CloseReceiver);
     // Detaches the receiver, so closing the window no longer reports.
     void Unbind();
