@@ -20,17 +20,28 @@ TParserModule *ParserModule = nullptr;
 
 namespace {
 
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 std::string Lowered(std::string_view text)
 {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(), LowerAscii);
     return out;
+}
+
+bool EqualsLowered(std::string_view text, std::string_view lowered)
+{
+    return text.size() == lowered.size() && std::equal(text.begin(), text.end(), lowered.begin(),
+                                                       [](char a, char b) { return LowerAscii(a) == b; });
 }
 
 void Log(const char *message, int level)
 {
-    Logger.Log(QString::fromLatin1(message), level);
+    if (level <= Logger.Level())
+        Logger.Log(QString::fromLatin1(message), level);
 }
 
 } // namespace
@@ -39,7 +50,7 @@ TParserModule::TParserModule(QObject *parent) : QObject(parent)
 {
     ParserModule = this;
     if (TCPSocketModule)
-        TCPSocketModule->SetOnReceive(this, [this](const std::string &text) { RunCommand(text); });
+        TCPSocketModule->SetOnReceive(this, [this](std::string text) { RunCommand(std::move(text)); });
 }
 
 TParserModule::~TParserModule()
@@ -125,13 +136,13 @@ bool TParserModule::SendText(const std::string &Text)
 // arrives while a handler runs (a modal box keeps the event loop going) re-enters here
 // and is routed at once; the outer drain then goes on. Each message gets its own
 // document, so a nested routing never invalidates the node an outer handler holds.
-void TParserModule::RunCommand(const std::string &Text)
+void TParserModule::RunCommand(std::string Text)
 {
     Log("ParserModule.RunCommand started", 2);
     if (!Text.empty())
-        FInbox.push_back(Text);
+        FInbox.push_back(std::move(Text));
     while (!FInbox.empty()) {
-        const std::string text = std::move(FInbox.front());
+        std::string text = std::move(FInbox.front());
         FInbox.pop_front();
         if (text.empty())
             continue;
@@ -154,16 +165,17 @@ public:
 };
 } // namespace
 
-void TParserModule::Route(const std::string &Text)
+void TParserModule::Route(std::string &Text)
 {
     pugi::xml_document doc;
+    // The text is ours: parse it in place instead of copying it into the document.
     const pugi::xml_parse_result parsed =
-        doc.load_buffer(Text.data(), Text.size(), pugi::parse_default, pugi::encoding_utf8);
+        doc.load_buffer_inplace(Text.data(), Text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed)
         throw ParseFailure(parsed.description());
     const pugi::xml_node root = doc.document_element();
     std::string key;
-    if (Lowered(root.name()) == "object")
+    if (EqualsLowered(root.name(), "object"))
         key = Lowered(root.attribute("name").value());
     const auto route = key.empty() ? FRoutes.end() : FRoutes.find(key);
     if (route == FRoutes.end() || !route->second) {

@@ -50,7 +50,7 @@ public:
     bool XMLSend(const pugi::xml_document &Doc);
 
     // The connection module's receive hook: routes Text and everything queued before it.
-    void RunCommand(const std::string &Text);
+    void RunCommand(std::string Text);
 
     // True exactly when Node carries "result" = 0. Code is the result (-1 when missing or
     // not a number); when ShowError is set a failure shows the server's result text.
@@ -142,7 +142,7 @@ private:
     // Builds and sends one request inside the operation's own failure handler.
     bool Guarded(const char *Operation, int FailureLevel, const std::function<std::string()> &Build);
     bool SendText(const std::string &Text);
-    void Route(const std::string &Text);
+    void Route(std::string &Text);
     int Me() const;
     QString Setting(const QString &Name) const;
 

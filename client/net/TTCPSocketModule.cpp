@@ -19,6 +19,11 @@ namespace {
 
 constexpr std::string_view kPing = "<ping/>";
 
+bool Logs(int level)
+{
+    return level <= Logger.Level();
+}
+
 void Log(const QString &message, int level)
 {
     Logger.Log(message, level);
@@ -26,7 +31,8 @@ void Log(const QString &message, int level)
 
 void Log(const char *message, int level)
 {
-    Logger.Log(QString::fromLatin1(message), level);
+    if (Logs(level))
+        Logger.Log(QString::fromLatin1(message), level);
 }
 
 QString ProtocolName(QSsl::SslProtocol protocol)
@@ -132,6 +138,7 @@ void TTCPSocketModule::SetOnReceive(QObject *Owner, ReceiveHook Handler)
 
 void TTCPSocketModule::SetMaxReceiveBuffer(size_t Bytes)
 {
+    FMaxReceiveBuffer = Bytes;
     FReceiveBuffer = cr::FrameCutter(Bytes);
 }
 
@@ -312,7 +319,8 @@ bool TTCPSocketModule::Send(const std::string &Message)
 {
     try {
         Log("ConnectionModule.Send", 3);
-        Log(QString::fromStdString(Message), 2);
+        if (Logs(2))
+            Log(QString::fromStdString(Message), 2);
         if (!FConnected || Message.empty())
             return false;
         std::string text = Message;
@@ -377,9 +385,16 @@ void TTCPSocketModule::ClientSocketRead()
     if (!FConnected || !FSocket)
         return;
     const QByteArray bytes = FSocket->readAll();
-    FReceiveBuffer.Append(std::string_view(bytes.constData(), size_t(bytes.size())));
+    DataReceived(std::string_view(bytes.constData(), size_t(bytes.size())));
+}
+
+void TTCPSocketModule::DataReceived(std::string_view Bytes)
+{
+    if (!FConnected)
+        return;
+    FReceiveBuffer.Append(Bytes);
     // A half frame past the cap is cut now rather than after the next quiet moment.
-    if (FReceiveBuffer.Buffered() > cr::FrameCutter::kDefaultMaxBuffered) {
+    if (FReceiveBuffer.Buffered() > FMaxReceiveBuffer) {
         ReadDataTimerTimer();
         return;
     }
@@ -405,9 +420,11 @@ void TTCPSocketModule::ReadDataTimerTimer()
         }
         if (body.empty() || body == kPing || !FOnReceive.IsSet())
             continue;
-        Log("ConnectionModule Receive:", 2);
-        Log(QString::fromStdString(body), 2);
-        FOnReceive(body);
+        if (Logs(2)) {
+            Log("ConnectionModule Receive:", 2);
+            Log(QString::fromStdString(body), 2);
+        }
+        FOnReceive(std::move(body));
         // A handler may have dropped the connection; the rest belongs to it.
         if (!FConnected)
             return;

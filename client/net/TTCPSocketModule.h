@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QSslSocket;
 class TDataList;
@@ -30,7 +31,7 @@ class TTCPSocketModule : public QObject {
     Q_OBJECT
 public:
     using Hook = std::function<void()>;
-    using ReceiveHook = std::function<void(const std::string &)>;
+    using ReceiveHook = std::function<void(std::string)>;
 
     static constexpr int PingInterval = 10000;
     static constexpr int ReadDataInterval = 10;
@@ -64,6 +65,10 @@ public:
     // In the Blowfish mode the session key replaces the connection key.
     void SetKeyFromMagicWord(const QString &MagicWord);
     bool Connected() const { return FConnected; }
+
+    // Received bytes (plain socket bytes, or the TLS channel's deciphered bytes): kept
+    // for the next cutting tick. Ignored while not connected.
+    void DataReceived(std::string_view Bytes);
 
     // Timer handlers (also called directly by tests).
     void ReadDataTimerTimer();
@@ -108,6 +113,7 @@ private:
     bool FInSend = false;
     bool FSecureActive = false;
     cr::FrameCutter FReceiveBuffer;
+    size_t FMaxReceiveBuffer = cr::FrameCutter::kDefaultMaxBuffered;
     qint64 FWriteWindow = DefaultWriteWindow;
     const TDataList *FSettings = nullptr;
 
@@ -116,7 +122,7 @@ private:
     QTimer FReadDataTimer;
     TEventSlot<> FOnConnected;
     TEventSlot<> FOnDisconnected;
-    TEventSlot<const std::string &> FOnReceive;
+    TEventSlot<std::string> FOnReceive;
 };
 
 // The connection module of the running client (null until created).
