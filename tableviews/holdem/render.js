@@ -3,7 +3,7 @@
 // value must change, so focus and caret survive.
 
 import { escapeXml as esc } from './xml.js';
-import { cardSvg } from './cards.js';
+import { cardSvg, isCard } from './cards.js';
 import { formatAmount, shortAmount } from './money.js';
 import { seatPositions, betPosition, LIMIT_TITLE } from './games.js';
 import { mySeat } from './state.js';
@@ -40,7 +40,7 @@ function freshClass(table, key) {
 }
 
 function cardHtml(code, opts, extra = '') {
-  return `<div class="card ${extra}">${cardSvg(code, opts)}</div>`;
+  return `<div class="card ${isCard(code) ? 'face' : 'back'} ${extra}">${cardSvg(code, opts)}</div>`;
 }
 
 function deckOptions(state) {

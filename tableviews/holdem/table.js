@@ -1595,7 +1595,7 @@ modules['render.js'] = (() => {
 // value must change, so focus and caret survive.
 
 const { escapeXml: esc } = modules['xml.js'];
-const { cardSvg } = modules['cards.js'];
+const { cardSvg, isCard } = modules['cards.js'];
 const { formatAmount, shortAmount } = modules['money.js'];
 const { seatPositions, betPosition, LIMIT_TITLE } = modules['games.js'];
 const { mySeat } = modules['state.js'];
@@ -1631,7 +1631,7 @@ function freshClass(table, key) {
 }
 
 function cardHtml(code, opts, extra = '') {
-  return `<div class="card ${extra}">${cardSvg(code, opts)}</div>`;
+  return `<div class="card ${isCard(code) ? 'face' : 'back'} ${extra}">${cardSvg(code, opts)}</div>`;
 }
 
 function deckOptions(state) {

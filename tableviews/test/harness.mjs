@@ -18,16 +18,18 @@ const TYPES = {
   '.css': 'text/css; charset=utf-8',
   '.svg': 'image/svg+xml',
   '.png': 'image/png',
+  '.jpg': 'image/jpeg',
   '.txt': 'text/plain; charset=utf-8',
 };
 
-// /view/<file> from the view folder, /data/<file> from test/data, /host.* from test/.
+// /view/<file> from the view folder, or from test/data for the pictures and logos that the
+// client's cache folder holds beside the view; /data/<file> from test/data; /host.* from test/.
 function resolve(url, viewDir) {
   const path = decodeURIComponent(new URL(url, 'http://x').pathname);
   const [, first, ...rest] = path.split('/');
   const name = rest.join('/');
   if (name && (name.includes('..') || normalize(name) !== name)) return null;
-  if (first === 'view' && name) return join(viewDir, name);
+  if (first === 'view' && name) return existsSync(join(viewDir, name)) ? join(viewDir, name) : join(HERE, 'data', name);
   if (first === 'data' && name) return join(HERE, 'data', name);
   if (['host.html', 'host.js'].includes(first) && !name) return join(HERE, first);
   return null;
