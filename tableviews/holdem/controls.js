@@ -38,8 +38,9 @@ export function controlsModel(state) {
       seat.state === 'sitout'
         ? { intent: 'sitOut', args: { value: false }, label: "I'm back" }
         : { intent: 'sitOut', args: { value: true }, label: 'Sit out' },
-      { intent: 'stand', label: 'Stand up' },
     ];
+    // A tournament seat is kept until the player is out of chips.
+    if (!t.tournament) model.seatButtons.push({ intent: 'stand', label: 'Stand up' });
     model.message = turn ? `Waiting for ${t.seatMap[turn.seat] ? t.seatMap[turn.seat].name : 'the next player'}…` : '';
     if (seat.state === 'sitout') model.message = 'You are sitting out.';
     return model;

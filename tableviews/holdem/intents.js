@@ -21,7 +21,7 @@ function openBuyIn(ctx, { seat }) {
     send(ctx, 'login');
     return;
   }
-  const balance = state.balance ? state.balance.value : 0;
+  const balance = state.balance && state.balance.id === t.currency ? state.balance.value : t.maxbuyin;
   const max = t.maxbuyin > 0 ? t.maxbuyin : balance;
   const amount = Math.max(t.minbuyin, Math.min(max, balance));
   state.buyIn = { seat, amount, pending: false };
@@ -43,7 +43,7 @@ function sit(ctx, { amount }) {
     setNotice(ctx, 'Choose a buy-in between the table minimum and maximum.', 'error');
     return;
   }
-  if (state.balance && value > state.balance.value) {
+  if (state.balance && state.balance.id === t.currency && value > state.balance.value) {
     setNotice(ctx, 'Your balance is too low for this buy-in.', 'error');
     return;
   }
@@ -57,7 +57,8 @@ function cancelBuyIn(ctx) {
 }
 
 function stand(ctx) {
-  if (live(ctx.state) && mySeat(ctx.state) > 0) sendAction(ctx, 'stand');
+  const t = ctx.state.table;
+  if (live(ctx.state) && mySeat(ctx.state) > 0 && !t.tournament) sendAction(ctx, 'stand');
 }
 
 function sitOut(ctx, { value }) {

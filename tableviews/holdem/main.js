@@ -91,7 +91,7 @@ function renderControls() {
     })
     .join(''));
   const seatButtons = model.seatButtons
-    .map((b) => `<button class="chrome" data-intent="${b.intent}" data-args='${esc(JSON.stringify(b.args || {}))}'>${esc(b.label)}</button>`)
+    .map((b) => `<button class="chrome" data-intent="${b.intent}" data-args="${esc(JSON.stringify(b.args || {}))}">${esc(b.label)}</button>`)
     .join('');
   setHtml($('seatControls'), `<span class="hint">${esc(model.message)}</span>${seatButtons}`);
 }
@@ -101,7 +101,8 @@ function renderDialogs(now) {
   const buyIn = state.buyIn;
   toggle($('buyIn'), !!(buyIn && t));
   if (buyIn && t) {
-    const balance = state.balance ? formatAmount(state.balance.value, state.balance.sign || t.sign) : '…';
+    const known = state.balance && state.balance.id === t.currency;
+    const balance = known ? formatAmount(state.balance.value, state.balance.sign || t.sign) : '…';
     $('buyInInfo').textContent = `Seat ${buyIn.seat}. Buy-in ${formatAmount(t.minbuyin, t.sign)} to ${formatAmount(t.maxbuyin, t.sign)}. Your balance: ${balance}.`;
     const range = $('buyInSlider');
     Object.assign(range, { min: t.minbuyin, max: t.maxbuyin || t.minbuyin, step: 1 });

@@ -1435,7 +1435,7 @@ function openBuyIn(ctx, { seat }) {
     send(ctx, 'login');
     return;
   }
-  const balance = state.balance ? state.balance.value : 0;
+  const balance = state.balance && state.balance.id === t.currency ? state.balance.value : t.maxbuyin;
   const max = t.maxbuyin > 0 ? t.maxbuyin : balance;
   const amount = Math.max(t.minbuyin, Math.min(max, balance));
   state.buyIn = { seat, amount, pending: false };
@@ -1457,7 +1457,7 @@ function sit(ctx, { amount }) {
     setNotice(ctx, 'Choose a buy-in between the table minimum and maximum.', 'error');
     return;
   }
-  if (state.balance && value > state.balance.value) {
+  if (state.balance && state.balance.id === t.currency && value > state.balance.value) {
     setNotice(ctx, 'Your balance is too low for this buy-in.', 'error');
     return;
   }
@@ -1471,7 +1471,8 @@ function cancelBuyIn(ctx) {
 }
 
 function stand(ctx) {
-  if (live(ctx.state) && mySeat(ctx.state) > 0) sendAction(ctx, 'stand');
+  const t = ctx.state.table;
+  if (live(ctx.state) && mySeat(ctx.state) > 0 && !t.tournament) sendAction(ctx, 'stand');
 }
 
 function sitOut(ctx, { value }) {
@@ -1852,8 +1853,9 @@ function controlsModel(state) {
       seat.state === 'sitout'
         ? { intent: 'sitOut', args: { value: false }, label: "I'm back" }
         : { intent: 'sitOut', args: { value: true }, label: 'Sit out' },
-      { intent: 'stand', label: 'Stand up' },
     ];
+    // A tournament seat is kept until the player is out of chips.
+    if (!t.tournament) model.seatButtons.push({ intent: 'stand', label: 'Stand up' });
     model.message = turn ? `Waiting for ${t.seatMap[turn.seat] ? t.seatMap[turn.seat].name : 'the next player'}…` : '';
     if (seat.state === 'sitout') model.message = 'You are sitting out.';
     return model;
@@ -2068,7 +2070,7 @@ function renderControls() {
     })
     .join(''));
   const seatButtons = model.seatButtons
-    .map((b) => `<button class="chrome" data-intent="${b.intent}" data-args='${esc(JSON.stringify(b.args || {}))}'>${esc(b.label)}</button>`)
+    .map((b) => `<button class="chrome" data-intent="${b.intent}" data-args="${esc(JSON.stringify(b.args || {}))}">${esc(b.label)}</button>`)
     .join('');
   setHtml($('seatControls'), `<span class="hint">${esc(model.message)}</span>${seatButtons}`);
 }
@@ -2078,7 +2080,8 @@ function renderDialogs(now) {
   const buyIn = state.buyIn;
   toggle($('buyIn'), !!(buyIn && t));
   if (buyIn && t) {
-    const balance = state.balance ? formatAmount(state.balance.value, state.balance.sign || t.sign) : '…';
+    const known = state.balance && state.balance.id === t.currency;
+    const balance = known ? formatAmount(state.balance.value, state.balance.sign || t.sign) : '…';
     $('buyInInfo').textContent = `Seat ${buyIn.seat}. Buy-in ${formatAmount(t.minbuyin, t.sign)} to ${formatAmount(t.maxbuyin, t.sign)}. Your balance: ${balance}.`;
     const range = $('buyInSlider');
     Object.assign(range, { min: t.minbuyin, max: t.maxbuyin || t.minbuyin, step: 1 });

@@ -86,3 +86,17 @@ test('menu requests reach the client with their attributes', () => {
   assert.equal(perform(s, 'setOption', { name: 'EnableSounds', value: '0' }).state.options.EnableSounds, '0');
   assert.deepEqual(perform(s, 'leave').out, ['<gaaction><procleave/></gaaction>', '<gamefinished/>']);
 });
+
+test('a tournament seat cannot be taken or left from the view; a balance in another currency is not used', () => {
+  const tourney = TABLE.replace('handid="31"', 'handid="31" tournament="1"').replace('userid="7"', 'userid="40"');
+  const s = play([LOGGED, tourney]).state;
+  assert.deepEqual(perform(s, 'stand').out, []);
+  assert.deepEqual(perform(s, 'sitOut', { value: true }).out, ['<gaaction><sitout value="1"/></gaaction>']);
+  const watcher = play(['<logged userid="41" userlogin="w"/>', tourney]).state;
+  assert.deepEqual(perform(watcher, 'openBuyIn', { seat: 2 }).out, []);
+  // Only the table's own currency limits the buy-in.
+  const other = play([LOGGED, TABLE, '<getuserbalance id="1" value="5.0000" reserved="0" sign="$"/>']).state;
+  const open = perform(other, 'openBuyIn', { seat: 2 });
+  assert.equal(open.state.buyIn.amount, 20000);
+  assert.deepEqual(perform(open.state, 'sit', { amount: 20000 }).out, ['<gaaction><sit seat="2" amount="200"/></gaaction>']);
+});
