@@ -203,7 +203,7 @@ void TFileManagerModule::RunCommand(const pugi::xml_node &Node)
             if (handler != handlers.end())
                 (this->*handler->second)(command);
         }
-    } catch (const std::exception &) {
+    } catch (...) {
         Log(QStringLiteral("FileManagerModule.RunCommand failed"), 1);
     }
 }
