@@ -105,29 +105,43 @@ bool TSessionModule::SaveToRegistry()
     return TSettingsStore::SaveToRegistry(*FSettings);
 }
 
+void TSessionModule::Guarded(const char *Operation, const std::function<void()> &Body)
+{
+    try {
+        Body();
+    } catch (...) {
+        Logger.Log(QStringLiteral("SessionModule.") + QLatin1String(Operation) + QStringLiteral(" failed"),
+                   1);
+    }
+}
+
 void TSessionModule::StartApplication()
 {
-    Logger.Log(QStringLiteral("SessionModule.StartApplication"), 1);
-    OnConnecting();
-    // The main log starts afresh each run (this also drops the line above).
-    Logger.DeleteMainLog();
-    if (StartConnection)
-        StartConnection();
+    Guarded("StartApplication", [this] {
+        Logger.Log(QStringLiteral("SessionModule.StartApplication"), 1);
+        OnConnecting();
+        // The main log starts afresh each run (this also drops the line above).
+        Logger.DeleteMainLog();
+        if (StartConnection)
+            StartConnection();
+    });
 }
 
 void TSessionModule::CloseApplication()
 {
-    Logger.Log(QStringLiteral("SessionModule.CloseApplication"), 2);
-    const bool connected = ConnectionOpen && ConnectionOpen();
-    const bool loggedIn = UserLoggedIn && UserLoggedIn();
-    if (!connected || !loggedIn) {
-        TerminateApplication(false);
-        return;
-    }
-    if (cr::MessagePresenter().Present(TMessagePresenter::Kind::Confirm,
-                                       QStringLiteral("Are you sure you want to leave CorvalenPoker?"),
-                                       QStringLiteral("Question...")))
-        TerminateApplication(false);
+    Guarded("CloseApplication", [this] {
+        Logger.Log(QStringLiteral("SessionModule.CloseApplication"), 2);
+        const bool connected = ConnectionOpen && ConnectionOpen();
+        const bool loggedIn = UserLoggedIn && UserLoggedIn();
+        if (!connected || !loggedIn) {
+            TerminateApplication(false);
+            return;
+        }
+        if (cr::MessagePresenter().Present(TMessagePresenter::Kind::Confirm,
+                                           QStringLiteral("Are you sure you want to leave CorvalenPoker?"),
+                                           QStringLiteral("Question...")))
+            TerminateApplication(false);
+    });
 }
 
 void TSessionModule::TerminateApplication(bool Silent)
@@ -139,13 +153,15 @@ void TSessionModule::TerminateApplication(bool Silent)
     if (FTerminateStarted)
         return;
     FTerminateStarted = true;
-    LogoutUser();
-    StopLobbyWork();
-    HideAllWindows();
+    // Each step on its own: a failing logout must not keep the application running.
+    const char *operation = "TerminateApplication";
+    Guarded(operation, [this] { LogoutUser(); });
+    Guarded(operation, [this] { StopLobbyWork(); });
+    Guarded(operation, [this] { HideAllWindows(); });
     if (!Silent)
-        OnShowExitWindow();
-    DisconnectServer();
-    OnCloseMainWindow();
+        Guarded(operation, [this] { OnShowExitWindow(); });
+    Guarded(operation, [this] { DisconnectServer(); });
+    Guarded(operation, [this] { OnCloseMainWindow(); });
     if (QuitApplication)
         QuitApplication();
 }

@@ -66,6 +66,9 @@ public:
     // Restores and shows the lobby window while working.
     void ShowLobbyIfWorking();
 
+    // Runs Body; a failure is logged as "SessionModule.<Operation> failed" and goes no further.
+    void Guarded(const char *Operation, const std::function<void()> &Body);
+
     // The last-chance handler: logs an exception that reached the event loop; shows nothing.
     void ApplicationEventsException(const std::exception &Error);
     void ApplicationEventsUnknownException();

@@ -176,6 +176,16 @@ TEST_F(SessionModuleTest, SilentTerminateAfterAnUpdateShowsNoExitWindow)
     EXPECT_EQ(calls, expected);
 }
 
+TEST_F(SessionModuleTest, AFailingStepDoesNotStopTheShutdown)
+{
+    RecordShutdownSteps();
+    module->LogoutUser.Set(nullptr, [] { throw std::runtime_error("logout request could not be built"); });
+    module->TerminateApplication(true);
+    const std::vector<std::string> expected{"stopwork", "hide", "disconnect", "closemain", "quit"};
+    EXPECT_EQ(calls, expected);
+    EXPECT_TRUE(MainLog().contains(QStringLiteral("] SessionModule.TerminateApplication failed\r\n")));
+}
+
 TEST_F(SessionModuleTest, LastChanceHandlerLogsTheExceptionClassAndMessage)
 {
     module->ApplicationEventsException(std::runtime_error("table view vanished"));
