@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <random>
 #include <set>
@@ -111,16 +112,16 @@ TEST(HandEvaluator, SixAndSevenCardsEqualBestSubset)
         std::shuffle(deck.begin(), deck.end(), rng);
         const int n = round % 2 ? 7 : 6;
         HandValue best = 0;
-        for (int skipA = 0; skipA < n; ++skipA)
-            for (int skipB = (n == 7 ? skipA + 1 : n); skipB <= n; ++skipB) {
-                Card five[5];
-                int k = 0;
-                for (int i = 0; i < n; ++i)
-                    if (i != skipA && i != skipB)
-                        five[k++] = deck[static_cast<size_t>(i)];
-                if (k == 5)
-                    best = std::max(best, evaluator.Evaluate(five, 5));
-            }
+        for (unsigned pick = 0; pick < (1u << n); ++pick) {
+            if (std::popcount(pick) != 5)
+                continue;
+            Card five[5];
+            int k = 0;
+            for (int i = 0; i < n; ++i)
+                if (pick & (1u << i))
+                    five[k++] = deck[static_cast<size_t>(i)];
+            best = std::max(best, evaluator.Evaluate(five, 5));
+        }
         ASSERT_EQ(evaluator.Evaluate(deck.data(), n), best)
             << CardsToString(Cards(deck.begin(), deck.begin() + n));
         if (n == 7) {

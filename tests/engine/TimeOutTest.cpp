@@ -50,9 +50,10 @@ TEST(TimeOut, SittingOutPlayerIsNotDealtIn)
     h.CheckDown();
     h.ClearEvents();
     h.Start();
-    for (const auto &player : h.All<ev::HandStarted>()[0].FPlayers)
+    const auto players = h.All<ev::HandStarted>().at(0).FPlayers;
+    for (const auto &player : players)
         EXPECT_NE(player.FSeat, 1);
-    EXPECT_EQ(h.All<ev::HandStarted>()[0].FPlayers.size(), 2u);
+    EXPECT_EQ(players.size(), 2u);
 }
 
 // A disconnected player's turn is played at once: a check when free, else a fold. The chips stay
