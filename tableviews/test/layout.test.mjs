@@ -35,13 +35,20 @@ test('a snapshot draws the board only for board games', () => {
 });
 
 test('seats sit around the oval, inside the stage, the player\'s own at the bottom', () => {
-  for (const count of [2, 6, 9, 10]) {
+  for (const count of [2, 3, 4, 5, 6, 7, 8, 9, 10]) {
     for (const me of [0, 1, Math.ceil(count / 2), count]) {
       const pos = seatPositions(count, me);
       const points = Object.values(pos);
       assert.equal(points.length, count, `${count} seats`);
       assert.equal(new Set(points.map((p) => `${p.x},${p.y}`)).size, count, `${count} distinct`);
       for (const p of points) assert.ok(p.x > 40 && p.x < STAGE.width - 40 && p.y > 40 && p.y < STAGE.height - 100, `${count}/${me} inside`);
+      // Name plates (128 x 52) never overlap.
+      for (let i = 0; i < points.length; i++) {
+        for (let j = i + 1; j < points.length; j++) {
+          const [a, b] = [points[i], points[j]];
+          assert.ok(Math.abs(a.x - b.x) >= 128 || Math.abs(a.y - b.y) >= 52, `${count} seats: plates ${i + 1} and ${j + 1} overlap`);
+        }
+      }
       const bottom = points.reduce((a, b) => (b.y > a.y ? b : a));
       assert.equal(pos[me || 1], bottom, `${count} seats, own seat ${me}`);
     }

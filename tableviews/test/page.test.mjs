@@ -63,3 +63,28 @@ test('a watching player takes a free seat with the default buy-in', { skip, time
   assert.ok(r.sent.includes('<sitdown/>'));
   assert.equal(r.seats.find((s) => s.seat === 5).name, 'watcher');
 });
+
+test('game layouts on the page: Omaha Hi/Lo showdown, Stud without a board, a full ten-seat table', { skip, timeout: 180000 }, async () => {
+  const omaha = await playScript(port, 'omahahilo-showdown.txt');
+  assert.equal(omaha.error, '');
+  assert.equal(omaha.board, 5);
+  const cards = Object.fromEntries(omaha.seats.map((s) => [s.name, s.cards]));
+  assert.deepEqual(cards, { ines: 0, Corvalen: 4, karl: 4, luisa: 4 });
+  assert.match(omaha.stageClass, /game-omahahilo/);
+  const me = omaha.seats.find((s) => s.name === 'Corvalen');
+  assert.match(me.classes, /winner/);
+  assert.match(omaha.history, /Corvalen wins €19\.13 from the main pot \(low\) with 7-4-3-2-A/);
+  assert.deepEqual(omaha.buttons, []);
+
+  const stud = await playScript(port, 'studhilo-fifth.txt');
+  assert.equal(stud.error, '');
+  assert.equal(stud.board, 0);
+  assert.equal(stud.seats.find((s) => s.name === 'Corvalen').cards, 5);
+  assert.equal(stud.seats.find((s) => s.name === 'pavel').cards, 5);
+  assert.deepEqual(stud.buttons, ['Fold', 'Call $4', 'Raise to $8']);
+  assert.deepEqual(stud.presets, [], 'fixed limit has no presets');
+
+  const full = await playScript(port, 'holdem-ten-seats.txt');
+  assert.equal(full.seats.length, 10);
+  assert.deepEqual(full.buttons, ['Fold', 'Call $2', 'Raise to $4']);
+});
