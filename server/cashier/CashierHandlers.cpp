@@ -130,22 +130,28 @@ void CashierHandlers::GetMailingAddress(RequestContext &ctx)
 
 void CashierHandlers::ChangeMailingAddress(RequestContext &ctx)
 {
-    const std::string firstName = ctx.Text("firstname", 50);
-    const std::string lastName = ctx.Text("lastname", 50);
-    const std::string address1 = ctx.Text("address1", 100);
+    // The same rules the client's address window applies before it sends the address.
+    const std::string firstName = ctx.Text("firstname", 100);
+    const std::string lastName = ctx.Text("lastname", 100);
+    const std::string address1 = ctx.Text("address1", 100, false);
     const std::string address2 = ctx.Text("address2", 100, false);
-    const std::string city = ctx.Text("city", 50);
+    const std::string city = ctx.Text("city", 100);
     const std::int32_t countryId = ctx.Int("countryid", 1, 999);
-    const std::int32_t stateId = ctx.Int("stateid", 0, 100000);
-    const std::string province = ctx.Text("province", 50, false);
-    const std::string zip = ctx.Text("zip", 16, false);
-    const std::string phone = ctx.Text("phone", 32, false);
+    const std::int32_t stateId = ctx.Int("stateid", 0, 1000);
+    const std::string province = ctx.Text("province", 100, false);
+    const std::string zip = ctx.Text("zip", 32);
+    const std::string phone = ctx.Text("phone", 50);
     CheckPhone(phone);
+    if (address1.empty() && address2.empty())
+        throw BadRequest(result::WrongParameter, "no address line");
     if (!ReferenceData::FindCountry(countryId))
         throw BadRequest(result::WrongParameter, "unknown country");
-    // Countries with a state list need one of their own states; others take none.
+    // A US address names one of the states; any other has none (or the "outside the
+    // USA" entry) and may give a province instead.
     const State *state = ReferenceData::FindState(stateId);
-    if (ReferenceData::CountryHasStates(countryId) ? (!state || state->CountryId != countryId) : stateId != 0)
+    const bool stateFits = ReferenceData::IsUsa(countryId) ? state && state->CountryId == ReferenceData::UsaId
+                                                           : stateId == 0 || stateId == State::OutsideUsa;
+    if (!stateFits)
         throw BadRequest(result::WrongParameter, "state does not match country");
 
     ctx.Db().Exec(
@@ -295,8 +301,11 @@ void CashierHandlers::GetCountries(RequestContext &ctx)
 {
     ReplyBuilder reply = ctx.NewReply();
     auto cmd = reply.Command("apgetcountries", result::Ok);
-    for (const Country &c : ReferenceData::Countries())
-        cmd.Child("country").Attr("id", c.Id).Attr("name", c.Name).Attr("code", c.Code);
+    for (const Country &c : ReferenceData::Countries()) {
+        auto e = cmd.Child("country").Attr("id", c.Id).Attr("name", c.Name).Attr("code", c.Code);
+        if (ReferenceData::IsUsa(c.Id))
+            e.Attr("usa", "1");
+    }
     ctx.Reply(reply);
 }
 

@@ -186,7 +186,7 @@ void FundDemoAccount(Database &db, std::int32_t userId, int index)
     db.Exec(
         QStringLiteral("INSERT OR IGNORE INTO cashier_addresses (user_id, first_name, last_name, address1, "
                        "address2, city, country_id, state_id, province, zip, phone) "
-                       "VALUES (?, ?, 'Demo', '1 Card Room Lane', '', 'Albany', 840, 33, '', '12207', "
+                       "VALUES (?, ?, 'Demo', '1 Card Room Lane', '', 'Albany', 840, 34, '', '12207', "
                        "'+1 518 555 0100')"),
         {userId, QStringLiteral("Player%1").arg(index + 1)});
 }

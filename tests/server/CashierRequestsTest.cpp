@@ -32,7 +32,7 @@ std::string Card(const std::string &kind, const std::string &number, const std::
 
 const std::string Address = "<aochangemailingaddress userid=\"7\" firstname=\"Ann\" lastname=\"Lee\" "
                             "address1=\"1 Main St\" address2=\"\" city=\"Albany\" countryid=\"840\" "
-                            "stateid=\"33\" province=\"\" zip=\"12207\" phone=\"+1 518 555 0100\"/>";
+                            "stateid=\"34\" province=\"\" zip=\"12207\" phone=\"+1 518 555 0100\"/>";
 
 class CashierRequests : public ::testing::Test {
 protected:
@@ -266,10 +266,12 @@ TEST_F(CashierRequests, MailingAddressIsCheckedBeforeItIsStored)
     static const std::string longStreet(101, 'x');
     const Case bad[] = {
         {"unknown country", "countryid=\"840\"", "countryid=\"999\"", 5513},
-        {"United States without a state", "stateid=\"33\"", "stateid=\"0\"", 5513},
-        {"Canadian province in the United States", "stateid=\"33\"", "stateid=\"109\"", 5513},
-        {"state for a country without states", "countryid=\"840\"", "countryid=\"250\"", 5513},
+        {"United States without a state", "stateid=\"34\"", "stateid=\"0\"", 5513},
+        {"outside-the-USA entry for a US address", "stateid=\"34\"", "stateid=\"1\"", 5513},
+        {"US state for another country", "countryid=\"840\"", "countryid=\"250\"", 5513},
+        {"no address line", "address1=\"1 Main St\"", "address1=\"\"", 5513},
         {"empty first name", "firstname=\"Ann\"", "firstname=\"\"", 5513},
+        {"empty zip", "zip=\"12207\"", "zip=\"\"", 5513},
         {"missing city", "city=\"Albany\" ", "", 5510},
         {"letters in the phone", "+1 518 555 0100", "call me", 5513},
         {"overlong street", "1 Main St", longStreet.c_str(), 5513},
@@ -290,11 +292,15 @@ TEST_F(CashierRequests, MailingAddressIsCheckedBeforeItIsStored)
     EXPECT_EQ(
         Ask("<aogetmailingaddress userid=\"7\"/>"),
         "<object name=\"cashier\"><aogetmailingaddress result=\"0\" firstname=\"Ann\" lastname=\"Lee\" "
-        "address1=\"1 Main St\" address2=\"\" city=\"Albany\" countryid=\"840\" stateid=\"33\" province=\"\" "
+        "address1=\"1 Main St\" address2=\"\" city=\"Albany\" countryid=\"840\" stateid=\"34\" province=\"\" "
         "zip=\"12207\" phone=\"+1 518 555 0100\"/></object>");
+    // Outside the USA the window sends the "outside the USA" state and a province, and
+    // one address line may be the second.
     std::string france = Address;
-    const std::string us = "countryid=\"840\" stateid=\"33\"";
-    france.replace(france.find(us), us.size(), "countryid=\"250\" stateid=\"0\"");
+    const std::string us = "countryid=\"840\" stateid=\"34\" province=\"\"";
+    france.replace(france.find(us), us.size(), "countryid=\"250\" stateid=\"1\" province=\"Ile-de-France\"");
+    const std::string lines = "address1=\"1 Main St\" address2=\"\"";
+    france.replace(france.find(lines), lines.size(), "address1=\"\" address2=\"2 rue Haute\"");
     EXPECT_EQ(ResultOf(france), 0);
 }
 

@@ -21,9 +21,9 @@ TEST(SyncReplies, TheSynchronisationRequestGetsFiveRepliesInOrderToTheirModules)
 {
     crtest::Rig rig;
     cr::Session &s = rig.Connect(); // nobody logged in yet
-    const auto replies =
-        rig.Send(s, "<objects><object name=\"api\"><apgetcountries/><apgetstates/><apgetcurrencies/><apgetstats/>"
-                    "<apgetcategories/></object></objects>");
+    const auto replies = rig.Send(
+        s, "<objects><object name=\"api\"><apgetcountries/><apgetstates/><apgetcurrencies/><apgetstats/>"
+           "<apgetcategories/></object></objects>");
     ASSERT_EQ(replies.size(), 5u);
     const std::pair<const char *, const char *> expected[] = {{"cashier", "apgetcountries"},
                                                               {"cashier", "apgetstates"},
@@ -48,24 +48,33 @@ TEST(SyncReplies, CountriesAndStatesCarryWhatTheClientKeeps)
     cr::Session &s = rig.Connect();
     const Parsed countries(rig.Request(s, "api", "<apgetcountries/>"));
     int count = 0;
-    bool unitedStates = false;
+    std::vector<std::string> usa;
     for (pugi::xml_node c : countries.Command.children("country")) {
         ++count;
         EXPECT_GT(c.attribute("id").as_int(), 0);
         EXPECT_STRNE(c.attribute("name").value(), "");
         for (const char *p = c.attribute("name").value(); *p; ++p)
             EXPECT_LT(static_cast<unsigned char>(*p), 0x80) << c.attribute("name").value();
-        unitedStates |= std::string(c.attribute("name").value()) == "United States" && c.attribute("id").as_int() == 840;
+        if (c.attribute("usa"))
+            usa.push_back(std::string(c.attribute("id").value()) + " " + c.attribute("name").value() + " " +
+                          c.attribute("usa").value());
     }
     EXPECT_EQ(count, 249);
-    EXPECT_TRUE(unitedStates);
+    // The address window finds the USA by this flag.
+    EXPECT_EQ(usa, (std::vector<std::string>{"840 United States 1"}));
 
     const Parsed states(rig.Request(s, "api", "<apgetstates/>"));
+    // The first state stands for "no US state": the window offers a province instead.
+    const pugi::xml_node outside = states.Command.first_child();
+    EXPECT_STREQ(outside.attribute("id").value(), "1");
+    EXPECT_STREQ(outside.attribute("countryid").value(), "0");
     const pugi::xml_node ny = states.Command.find_child_by_attribute("state", "shortname", "NY");
     EXPECT_STREQ(ny.attribute("longname").value(), "New York");
     EXPECT_STREQ(ny.attribute("countryid").value(), "840");
-    const pugi::xml_node on = states.Command.find_child_by_attribute("state", "shortname", "ON");
-    EXPECT_STREQ(on.attribute("countryid").value(), "124");
+    int usStates = 0;
+    for (pugi::xml_node st : states.Command.children("state"))
+        usStates += std::string(st.attribute("countryid").value()) == "840";
+    EXPECT_EQ(usStates, 51); // the fifty states and the District of Columbia
 }
 
 // After the categories the client selects its default list (the fifth subcategory) and
@@ -75,8 +84,8 @@ TEST(SyncReplies, TheFirstListRequestSucceedsOnAnEmptyLobby)
 {
     crtest::Rig rig;
     cr::Session &s = rig.Connect();
-    const auto replies = rig.Send(
-        s, "<objects><object name=\"api\"><apupdatesummary/><apgetprocesses subcategoryid=\"5\"/></object></objects>");
+    const auto replies = rig.Send(s, "<objects><object name=\"api\"><apupdatesummary/><apgetprocesses "
+                                     "subcategoryid=\"5\"/></object></objects>");
     ASSERT_EQ(replies.size(), 2u);
     EXPECT_STREQ(Parsed(replies[0]).Command.name(), "apupdatesummary");
     const Parsed list(replies[1]);
