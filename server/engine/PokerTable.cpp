@@ -125,7 +125,8 @@ std::string PokerTable::SetSittingOut(int seat, bool sittingOut)
 
 std::string PokerTable::AddChips(int seat, Chips amount)
 {
-    if (!ValidSeat(seat) || !FSeats[static_cast<size_t>(seat - 1)].FOccupied)
+    if (!ValidSeat(seat) || !FSeats[static_cast<size_t>(seat - 1)].FOccupied ||
+        FSeats[static_cast<size_t>(seat - 1)].FLeaving)
         return "the seat is empty";
     if (amount <= 0)
         return "the amount must be positive";

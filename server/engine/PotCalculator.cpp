@@ -7,20 +7,19 @@ namespace cr {
 
 std::optional<PotCalculator::Return> PotCalculator::UncalledBet(const std::vector<SeatState> &seats)
 {
+    // Only a player still in the hand takes chips back; chips of a player who folded (say, by
+    // leaving the table) are dead money, even when nobody matched them.
     std::optional<size_t> top;
-    Chips second = 0;
-    for (size_t i = 0; i < seats.size(); ++i) {
-        if (!seats[i].FInHand)
-            continue;
-        if (!top || seats[i].FCommitted > seats[*top].FCommitted) {
-            if (top)
-                second = std::max(second, seats[*top].FCommitted);
+    for (size_t i = 0; i < seats.size(); ++i)
+        if (seats[i].Contesting() && (!top || seats[i].FCommitted > seats[*top].FCommitted))
             top = i;
-        } else {
+    if (!top)
+        return std::nullopt;
+    Chips second = 0;
+    for (size_t i = 0; i < seats.size(); ++i)
+        if (i != *top && seats[i].FInHand)
             second = std::max(second, seats[i].FCommitted);
-        }
-    }
-    if (!top || seats[*top].FCommitted <= second)
+    if (seats[*top].FCommitted <= second)
         return std::nullopt;
     return Return{*top, seats[*top].FCommitted - second};
 }

@@ -17,7 +17,8 @@ public:
         Chips FAmount = 0;
     };
 
-    // The part of the largest contribution nobody matched, if any: it goes back to its owner.
+    // The part of the largest contribution of a player still in the hand that nobody matched, if
+    // any: it goes back to its owner.
     static std::optional<Return> UncalledBet(const std::vector<SeatState> &seats);
 
     // Main pot first, then one side pot per all-in level; each lists the seats (1-based) still

@@ -116,6 +116,88 @@ INSTANTIATE_TEST_SUITE_P(
                     RobotGameCase{"StudHiLoFixedLimit", GameType::StudHiLo, LimitType::FixedLimit, 8, 1000}),
     [](const auto &info) { return std::string(info.param.FName); });
 
+// Robots play while players time out, drop and come back, leave mid-hand, sit down, sit out and
+// add chips at random moments. The books must balance at every step: the chips at the table equal
+// the buy-ins and top-ups less what leaving players took away.
+TEST(RobotGames, BooksBalanceWithPlayersComingAndGoing)
+{
+    TableConfig config;
+    config.FLimit = LimitType::NoLimit;
+    config.FSeatCount = 6;
+    config.FSmallBlind = 5;
+    config.FBigBlind = 10;
+    config.FAnte = 1;
+    PokerTable table(config, std::make_unique<SeededRandom>(77));
+    SeededRandom chaos(78);
+    RobotBrain brain(chaos, 16);
+    Chips expected = 0;
+    int64_t nextPlayer = 1;
+    auto seatSomeone = [&](int seat) {
+        const Chips buyIn = 100 + static_cast<Chips>(chaos.Below(400));
+        if (table.SitDown(seat, nextPlayer++, "guest", buyIn).empty())
+            expected += buyIn;
+    };
+    for (int seat = 1; seat <= 6; ++seat)
+        seatSomeone(seat);
+    int handsPlayed = 0;
+    int leftMidHand = 0;
+    for (int round = 0; round < 3000; ++round) {
+        for (int seat = 1; seat <= 6; ++seat) {
+            const SeatState &state = table.Seat(seat);
+            if (!state.FOccupied && chaos.Below(3) == 0)
+                seatSomeone(seat);
+            else if (state.FOccupied && state.FSittingOut && chaos.Below(2) == 0)
+                table.SetSittingOut(seat, false);
+            else if (state.FOccupied && !state.FConnected)
+                table.SetConnected(seat, true);
+            else if (state.FOccupied && state.FStack == 0 && table.AddChips(seat, 150).empty())
+                expected += 150;
+        }
+        if (!table.StartHand())
+            continue;
+        ++handsPlayed;
+        while (table.HandInProgress()) {
+            const int seat = table.ActorSeat();
+            const int other = 1 + static_cast<int>(chaos.Below(6));
+            switch (chaos.Below(40)) {
+            case 0:
+                ASSERT_EQ(table.TimeOut(seat), "");
+                break;
+            case 1:
+                table.SetConnected(other, false);
+                break;
+            case 2:
+                if (table.Seat(other).FOccupied && table.AddChips(other, 25).empty())
+                    expected += 25;
+                break;
+            case 3:
+                table.SetSittingOut(other, true);
+                break;
+            case 4:
+                if (table.Seat(other).FOccupied && !table.Seat(other).FLeaving) {
+                    leftMidHand += table.Seat(other).Contesting() ? 1 : 0;
+                    ASSERT_EQ(table.StandUp(other), "");
+                }
+                break;
+            default: {
+                const RobotDecision decision = brain.Decide(table.ViewFor(seat));
+                ASSERT_EQ(table.Act(seat, decision.FType, decision.FAmountTo), "");
+            }
+            }
+            for (const TableEvent &event : table.TakeEvents())
+                if (const auto *left = std::get_if<ev::PlayerLeft>(&event))
+                    expected -= left->FCashOut;
+            ASSERT_EQ(table.TotalChips(), expected) << "round " << round;
+        }
+        for (const TableEvent &event : table.TakeEvents())
+            if (const auto *left = std::get_if<ev::PlayerLeft>(&event))
+                expected -= left->FCashOut;
+        ASSERT_EQ(table.TotalChips(), expected) << "round " << round;
+    }
+    EXPECT_GT(handsPlayed, 1000);
+    EXPECT_GT(leftMidHand, 10);
+}
+
 // The robot folds junk facing a big bet and raises the nuts.
 TEST(RobotBrain, FoldsWeakAndRaisesStrongHands)
 {

@@ -109,3 +109,23 @@ TEST(TimeOut, LeavingDuringAHandFoldsAndFreesTheSeatAfterIt)
 }
 
 } // namespace
+
+namespace {
+
+// The big blind leaves before anyone acts and the others fold: the small blind takes the blinds,
+// the leaver's chips stay in the pot as dead money and nothing goes back to an empty seat.
+TEST(TimeOut, ChipsOfAPlayerWhoLeftAreDeadMoney)
+{
+    TableHarness h(HoldemConfig(LimitType::NoLimit, 3));
+    h.Seat({100, 100, 100});
+    h.Start();
+    ASSERT_EQ(h.Table().StandUp(3), "");
+    h.Act(1, ActionType::Fold);
+    EXPECT_FALSE(h.Table().HandInProgress());
+    EXPECT_TRUE(h.All<ev::BetReturned>().empty());
+    EXPECT_EQ(h.Stack(2), 102);
+    EXPECT_EQ(h.All<ev::PlayerLeft>().at(0).FCashOut, 98);
+    EXPECT_EQ(h.Table().TotalChips(), 300 - 98);
+}
+
+} // namespace
