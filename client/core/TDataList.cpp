@@ -6,6 +6,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -36,6 +39,21 @@ bool IsXmlName(const QString &name)
             return false;
     }
     return true;
+}
+
+// An XML attribute name as the tree keeps it: lower case, "_" read as a blank.
+// ASCII names (all the server sends) are mapped byte by byte before the one conversion.
+QString AttributeNameOf(const char *raw)
+{
+    char buffer[64];
+    size_t n = 0;
+    for (; raw[n] != '\0'; ++n) {
+        const auto c = static_cast<unsigned char>(raw[n]);
+        if (c >= 0x80 || n == sizeof buffer)
+            return QString::fromUtf8(raw).toLower().replace(QLatin1Char('_'), QLatin1Char(' '));
+        buffer[n] = c == '_' ? ' ' : static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    return QString::fromLatin1(buffer, static_cast<qsizetype>(n));
 }
 
 int IdentifierOf(const pugi::xml_attribute &attr)
@@ -303,12 +321,51 @@ void TDataList::SortRange(const QString &Key, bool Ascending, bool Numeric, int 
     }
 }
 
+// Texts met while loading one reply. Lobby lists repeat the same attribute names and
+// many short values on every row; sharing one QString for each saves most of the
+// allocations of a load.
+struct TDataList::LoadContext {
+    static constexpr size_t MaxShortValue = 16;
+    static constexpr size_t MaxEntries = 4096;
+
+    QString Name(const char *raw)
+    {
+        auto it = FNames.find(raw);
+        if (it == FNames.end())
+            it = FNames.emplace(raw, AttributeNameOf(raw)).first;
+        return it->second;
+    }
+
+    QString Value(const char *raw)
+    {
+        const std::string_view text(raw);
+        if (text.size() > MaxShortValue)
+            return FromXml(raw);
+        auto it = FValues.find(text);
+        if (it != FValues.end())
+            return it->second;
+        QString value = FromXml(raw);
+        if (FValues.size() < MaxEntries)
+            FValues.emplace(std::string(text), value);
+        return value;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> FNames;
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> FValues;
+};
+
 void TDataList::LoadFromXMLNode(const pugi::xml_node &Node, bool Recursive)
 {
-    LoadNode(Node, Recursive, 0);
+    LoadContext context;
+    LoadNode(Node, Recursive, 0, context);
 }
 
-void TDataList::LoadNode(const pugi::xml_node &Node, bool Recursive, int Depth)
+void TDataList::LoadNode(const pugi::xml_node &Node, bool Recursive, int Depth, LoadContext &Context)
 {
     if (Depth > MaxDepth)
         throw cr::ConversionError("elements nested deeper than " + std::to_string(MaxDepth) + " levels");
@@ -331,12 +388,12 @@ void TDataList::LoadNode(const pugi::xml_node &Node, bool Recursive, int Depth)
     SetAttributeCount(count);
     int index = 0;
     for (pugi::xml_attribute attr = Node.first_attribute(); attr; attr = attr.next_attribute(), ++index) {
-        const QString name = FromXml(attr.name()).toLower();
+        const QString name = Context.Name(attr.name());
         if (name == QLatin1String("id") || name == QLatin1String("itemname") ||
             name == QLatin1String("itemvalue"))
             continue;
-        FAttributeNames[index] = QString(name).replace(QLatin1Char('_'), QLatin1Char(' '));
-        FAttributeValues[index] = cr::Variant(FromXml(attr.value()));
+        FAttributeNames[index] = name;
+        FAttributeValues[index] = cr::Variant(Context.Value(attr.value()));
     }
 
     if (!Recursive)
@@ -354,7 +411,8 @@ void TDataList::LoadNode(const pugi::xml_node &Node, bool Recursive, int Depth)
         if (child.type() != pugi::node_element)
             continue;
         const pugi::xml_attribute id = child.attribute("id");
-        CreateChildAt(id ? IdentifierOf(id) : position, position)->LoadNode(child, Recursive, Depth + 1);
+        CreateChildAt(id ? IdentifierOf(id) : position, position)
+            ->LoadNode(child, Recursive, Depth + 1, Context);
         ++position;
     }
 }

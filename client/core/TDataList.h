@@ -117,7 +117,8 @@ public:
     static constexpr int MaxDepth = 256;
 
 private:
-    void LoadNode(const pugi::xml_node &Node, bool Recursive, int Depth);
+    struct LoadContext;
+    void LoadNode(const pugi::xml_node &Node, bool Recursive, int Depth, LoadContext &Context);
     QString SortKey(const QString &Key, bool NumericKey) const;
 
     int FID = 0;
