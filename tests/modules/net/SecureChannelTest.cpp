@@ -75,6 +75,11 @@ struct FailureCase {
     const char *CaFile; // empty: system store only
 };
 
+void PrintTo(const FailureCase &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
 class SecureChannelFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(SecureChannelFailure, HandshakeFailsAndEndsInDisconnected)
