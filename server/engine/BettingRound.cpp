@@ -120,6 +120,19 @@ ActionOptions BettingRound::Options() const
     return options;
 }
 
+void BettingRound::ForceFold(size_t index, ev::ActionTaken &taken)
+{
+    SeatState &seat = FSeats[index];
+    seat.FFolded = true;
+    seat.FNeedsAction = false;
+    taken = ev::ActionTaken{
+        static_cast<int>(index) + 1, ActionType::Fold, 0, seat.FBet, seat.FStack, false, false};
+    if (FActor == index) {
+        FBringInPending = false; // nobody else owes the bring-in; the next player opens
+        FindNextActor(index);
+    }
+}
+
 std::string BettingRound::Apply(ActionType type, Chips amountTo, ev::ActionTaken &taken)
 {
     if (!FActor)

@@ -41,6 +41,10 @@ public:
     // Applies the actor's decision; returns an error text and changes nothing when it is not valid.
     std::string Apply(ActionType type, Chips amountTo, ev::ActionTaken &taken);
 
+    // Folds a player whatever the turn and the options (the player left the table); the turn moves
+    // on when it was theirs.
+    void ForceFold(size_t index, ev::ActionTaken &taken);
+
     std::optional<size_t> LastAggressor() const { return FLastAggressor; }
     Chips CurrentBet() const { return FCurrentBet; }
 

@@ -90,13 +90,10 @@ std::string PokerTable::StandUp(int seat)
     if (!state.FOccupied || state.FLeaving)
         return "the seat is empty";
     const bool live = FHandInProgress && state.Contesting();
-    if (live && ActorSeat() == seat) {
-        ApplyAction(ActionType::Fold, 0, false);
-    } else if (live) {
-        state.FFolded = true;
-        state.FNeedsAction = false;
-        FEvents.emplace_back(
-            ev::ActionTaken{seat, ActionType::Fold, 0, state.FBet, state.FStack, false, false});
+    if (live) {
+        ev::ActionTaken taken;
+        FRound.ForceFold(index, taken);
+        FEvents.emplace_back(taken);
     }
     const ev::PlayerLeft left{seat, state.FPlayerId, state.FStack + state.FPendingChips};
     state.FStack = 0;

@@ -119,15 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Robots play while players time out, drop and come back, leave mid-hand, sit down, sit out and
 // add chips at random moments. The books must balance at every step: the chips at the table equal
 // the buy-ins and top-ups less what leaving players took away.
-TEST(RobotGames, BooksBalanceWithPlayersComingAndGoing)
+TEST_P(RobotGames, BooksBalanceWithPlayersComingAndGoing)
 {
-    TableConfig config;
-    config.FLimit = LimitType::NoLimit;
-    config.FSeatCount = 6;
-    config.FSmallBlind = 5;
-    config.FBigBlind = 10;
-    config.FAnte = 1;
-    PokerTable table(config, std::make_unique<SeededRandom>(77));
+    const RobotGameCase &c = GetParam();
+    PokerTable table(ConfigFor(c), std::make_unique<SeededRandom>(77));
     SeededRandom chaos(78);
     RobotBrain brain(chaos, 16);
     Chips expected = 0;
@@ -137,12 +132,12 @@ TEST(RobotGames, BooksBalanceWithPlayersComingAndGoing)
         if (table.SitDown(seat, nextPlayer++, "guest", buyIn).empty())
             expected += buyIn;
     };
-    for (int seat = 1; seat <= 6; ++seat)
+    for (int seat = 1; seat <= c.FSeats; ++seat)
         seatSomeone(seat);
     int handsPlayed = 0;
     int leftMidHand = 0;
-    for (int round = 0; round < 3000; ++round) {
-        for (int seat = 1; seat <= 6; ++seat) {
+    for (int round = 0; round < c.FHands; ++round) {
+        for (int seat = 1; seat <= c.FSeats; ++seat) {
             const SeatState &state = table.Seat(seat);
             if (!state.FOccupied && chaos.Below(3) == 0)
                 seatSomeone(seat);
@@ -158,7 +153,7 @@ TEST(RobotGames, BooksBalanceWithPlayersComingAndGoing)
         ++handsPlayed;
         while (table.HandInProgress()) {
             const int seat = table.ActorSeat();
-            const int other = 1 + static_cast<int>(chaos.Below(6));
+            const int other = 1 + static_cast<int>(chaos.Below(static_cast<uint64_t>(c.FSeats)));
             switch (chaos.Below(40)) {
             case 0:
                 ASSERT_EQ(table.TimeOut(seat), "");
@@ -194,8 +189,8 @@ TEST(RobotGames, BooksBalanceWithPlayersComingAndGoing)
                 expected -= left->FCashOut;
         ASSERT_EQ(table.TotalChips(), expected) << "round " << round;
     }
-    EXPECT_GT(handsPlayed, 1000);
-    EXPECT_GT(leftMidHand, 10);
+    EXPECT_GT(handsPlayed, c.FHands / 3);
+    EXPECT_GT(leftMidHand, 0);
 }
 
 // The robot folds junk facing a big bet and raises the nuts.

@@ -115,6 +115,27 @@ TEST(Stud, TimedOutBringInPostsTheBringIn)
     EXPECT_EQ(next->FMinTo, 10) << "the next player may complete";
 }
 
+// The player due to bring in leaves instead: the seat folds, and the next player opens the betting.
+TEST(Stud, BringInPlayerLeavingFoldsAndTheNextPlayerOpens)
+{
+    TableHarness h(StudConfig(GameType::Stud, 3));
+    h.Seat({100, 100, 100});
+    h.Start();
+    const int seat = h.Table().ActorSeat();
+    ASSERT_EQ(h.Table().StandUp(seat), "");
+    h.Drain();
+    EXPECT_TRUE(h.Table().Seat(seat).FFolded);
+    EXPECT_EQ(h.All<ev::PlayerLeft>().at(0).FCashOut, 99);
+    const auto options = h.Table().CurrentOptions();
+    ASSERT_TRUE(options.has_value());
+    EXPECT_NE(options->FSeat, seat);
+    EXPECT_TRUE(options->FCanCheck);
+    EXPECT_EQ(options->FMinTo, 10);
+    h.CheckDown();
+    EXPECT_EQ(h.Table().TotalChips(), 300 - 99);
+    EXPECT_FALSE(h.Table().Seat(seat).FOccupied);
+}
+
 // Eight players to the end need 56 cards: seventh street becomes one shared card face up.
 TEST(Stud, RunningOutOfCardsDealsOneCommunityCard)
 {
