@@ -21,6 +21,8 @@ CardRoomServer::CardRoomServer(ServerConfig config) : FConfig(std::move(config))
 CardRoomServer::~CardRoomServer()
 {
     // Connections first: their close reports reach modules that must still exist.
+    if (FConnections)
+        FConnections->Shutdown();
     FConnections.reset();
     FHttp.reset();
     FModules.clear();

@@ -130,7 +130,7 @@ bool ServerConfig::ApplyArguments(const QStringList &args, QString *error)
             if (!value(v))
                 return false;
             const int p = v.toInt(&ok);
-            if (!ok || p < 0 || p > 65535)
+            if (!ok || p < -1 || p > 65535) // -1 switches the listener off
                 return false;
             out = p;
             return true;
@@ -144,16 +144,16 @@ bool ServerConfig::ApplyArguments(const QStringList &args, QString *error)
                 return fail(QStringLiteral("--data-dir needs a folder"));
         } else if (a == QLatin1String("--listen-plain")) {
             if (!port(PlainPort))
-                return fail(QStringLiteral("--listen-plain needs a port 0-65535"));
+                return fail(QStringLiteral("--listen-plain needs a port 0-65535 (-1: off)"));
         } else if (a == QLatin1String("--listen-blowfish")) {
             if (!port(BlowfishPort))
-                return fail(QStringLiteral("--listen-blowfish needs a port 0-65535"));
+                return fail(QStringLiteral("--listen-blowfish needs a port 0-65535 (-1: off)"));
         } else if (a == QLatin1String("--listen-tls")) {
             if (!port(TlsPort))
-                return fail(QStringLiteral("--listen-tls needs a port 0-65535"));
+                return fail(QStringLiteral("--listen-tls needs a port 0-65535 (-1: off)"));
         } else if (a == QLatin1String("--listen-http")) {
             if (!port(HttpPort))
-                return fail(QStringLiteral("--listen-http needs a port 0-65535"));
+                return fail(QStringLiteral("--listen-http needs a port 0-65535 (-1: off)"));
         } else if (a == QLatin1String("--seed")) {
             QString v;
             bool ok = false;

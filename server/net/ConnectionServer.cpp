@@ -37,6 +37,17 @@ ConnectionServer::~ConnectionServer()
     FConnections.clear();
 }
 
+void ConnectionServer::Shutdown()
+{
+    FListeners.clear();
+    for (auto &[id, c] : FConnections)
+        if (!c->Closing() && FOnClosed)
+            FOnClosed(c->Sess());
+    for (auto &[id, c] : FConnections)
+        c->SetHandlers(nullptr, nullptr);
+    FConnections.clear();
+}
+
 void ConnectionServer::SetHandlers(MessageFn onMessage, ClosedFn onClosed)
 {
     FOnMessage = std::move(onMessage);

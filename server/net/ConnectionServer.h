@@ -30,6 +30,8 @@ public:
     void SetTlsConfiguration(const QSslConfiguration &config) { FTls = config; }
     // Starts listening; returns the port (a free one for 0) or -1 with the error logged.
     int Listen(Transport mode, const QHostAddress &address, int port);
+    // Reports every live connection as closed (so modules settle their sessions), then drops them.
+    void Shutdown();
     std::size_t ConnectionCount() const { return FConnections.size(); }
     ClientConnection *Connection(std::uint64_t id);
 
