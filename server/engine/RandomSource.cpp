@@ -1,6 +1,16 @@
 #include "RandomSource.h"
 
+#include "SecureRandom.h"
+#include "SeededRandom.h"
+
 namespace cr {
+
+std::unique_ptr<RandomSource> RandomSource::Create(std::optional<uint64_t> seed)
+{
+    if (seed)
+        return std::make_unique<SeededRandom>(*seed);
+    return std::make_unique<SecureRandom>();
+}
 
 uint64_t RandomSource::Below(uint64_t bound)
 {

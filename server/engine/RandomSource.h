@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 namespace cr {
 
@@ -8,6 +10,9 @@ namespace cr {
 class RandomSource {
 public:
     virtual ~RandomSource() = default;
+
+    // The secure generator, or a deterministic one when a seed is given (the server's --seed).
+    static std::unique_ptr<RandomSource> Create(std::optional<uint64_t> seed);
 
     virtual uint64_t Next64() = 0;
 
