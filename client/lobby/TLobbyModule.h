@@ -3,6 +3,7 @@
 #include "core/DateTime.h"
 #include "core/TEventSlot.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -144,6 +145,9 @@ public:
     void SendCustomSupport(const QString &Subject, const QString &Message);
     // Command 46: packs the main log and hands it to the upload worker.
     void SendLogFile();
+    // What the log upload sends for a log's bytes: a log of up to 10000 lines unchanged,
+    // a longer one as its newest 10001 lines, newest first, each after a CR LF.
+    static QByteArray LogUploadText(const QByteArray &Log);
 
     // Rebuilds the references into the current subcategory, sorts its processes and
     // keeps the selection (public for the window's refresh and for tests).
@@ -230,6 +234,8 @@ private:
     void Run_UpdateSummary(const pugi::xml_node &Node);
     void Run_CustomSupport(const pugi::xml_node &Node);
     bool PassesFilter(const pugi::xml_node &Process) const;
+    // The process list a pushed change names (its "subcategoryid", else the shown list).
+    TDataList *PushTarget(const pugi::xml_node &Node, int &SubCategoryID) const;
     int BuildProcess(TDataList &Processes, int Position, const pugi::xml_node &Process, int SubCategoryID);
 
     // Commands (TLobbyModuleCommands.cpp).
