@@ -1,6 +1,7 @@
 // The client's entry point: builds the modules and windows in their fixed order,
 // starts work and runs the event loop; takes everything down in reverse order.
 #include "app/AppBuilder.h"
+#include "app/QuitSignalHandler.h"
 #include "app/TApplication.h"
 #include "core/AppOptions.h"
 #include "core/TLogger.h"
@@ -56,6 +57,7 @@ int main(int argc, char **argv)
 {
     TApplication app(argc, argv);
     cr::AppOptions::ParseApplicationArguments();
+    cr::QuitSignalHandler quitSignals;
 
     int exitCode = 0;
     cr::AppBuilder builder;
