@@ -5,9 +5,16 @@ import { actionButtons, betLimits, betPresets, sliderStep } from './betting.js';
 import { formatAmount } from './money.js';
 import { mySeat, isReplay } from './state.js';
 
+// Decisions can be chosen ahead while the player is in a hand that still has betting to come.
+export function canPreAct(t, me) {
+  const seat = t.seatMap[me];
+  const betting = t.handid > 0 && !t.handOver && t.street !== 'showdown';
+  return !!seat && seat.state === 'active' && betting && !(t.turn && t.turn.seat === me);
+}
+
 export function controlsModel(state) {
   const t = state.table;
-  const model = { mode: 'none', buttons: [], seatButtons: [], message: '', slider: null, presets: [] };
+  const model = { mode: 'none', buttons: [], seatButtons: [], preActions: [], message: '', slider: null, presets: [] };
   if (!t) {
     model.message = state.closing ? '' : 'Waiting for the table…';
     return model;
@@ -42,6 +49,13 @@ export function controlsModel(state) {
     // A tournament seat is kept until the player is out of chips.
     if (!t.tournament) model.seatButtons.push({ intent: 'stand', label: 'Stand up' });
     model.message = turn ? `Waiting for ${t.seatMap[turn.seat] ? t.seatMap[turn.seat].name : 'the next player'}…` : '';
+    if (canPreAct(t, me)) {
+      model.preActions = [
+        { kind: 'checkfold', label: 'Check/Fold' },
+        { kind: 'check', label: 'Check' },
+        { kind: 'callany', label: 'Call any' },
+      ].map((p) => ({ ...p, checked: state.preAction === p.kind }));
+    }
     if (seat.state === 'sitout') model.message = 'You are sitting out.';
     return model;
   }

@@ -61,6 +61,7 @@ function snapshot(ctx, el) {
       table.pots.push(potFromElement(child));
     } else if (child.name === 'turn') {
       table.turn = turnFromElement(child, ctx.now);
+      table.turn.id = ++ctx.state.turnCount;
     }
   }
   return table;
@@ -152,6 +153,7 @@ function onHandStart(ctx, el) {
     else if (seat.state !== 'sitout') seat.state = 'waiting';
   }
   state.history = [];
+  state.preAction = null;
   const limit = LIMIT_TITLE[t.limit] || '';
   const stakes = t.limit === 'fl' ? `${money(ctx, t.smallbet)}/${money(ctx, t.bigbet)}` : `${money(ctx, t.sb)}/${money(ctx, t.bb)}`;
   addHistory(ctx, `Hand #${t.handid}: ${t.title} ${limit} (${stakes}) - ${t.name}`);
@@ -222,20 +224,38 @@ function onDeal(ctx, el) {
   effect(ctx, 'sound', { name: 'card', seat: seat.n });
 }
 
+// A decision the player chose before the turn came: "check/fold", "check" or "call any".
+// It is used once, and only in the form the turn allows; otherwise the player decides.
+function preActionDecision(kind, options) {
+  const has = (o) => options.includes(o);
+  if (kind === 'checkfold') return has('check') ? 'check' : has('fold') ? 'fold' : '';
+  if (kind === 'check') return has('check') ? 'check' : '';
+  if (kind === 'callany') return has('call') ? 'call' : has('check') ? 'check' : '';
+  return '';
+}
+
 function onTurnStarted(ctx) {
   const state = ctx.state;
   const turn = state.table.turn;
   if (!turn || isReplay(state)) return;
-  if (turn.seat === mySeat(state)) {
-    effect(ctx, 'sound', { name: 'turn' });
-    if (!state.windowActive) send(ctx, 'windowstate');
+  if (turn.seat !== mySeat(state)) return;
+  const pre = state.preAction;
+  state.preAction = null;
+  const decision = pre ? preActionDecision(pre, turn.options) : '';
+  if (decision && state.connected && !state.closing) {
+    turn.acted = true;
+    sendAction(ctx, 'act', { type: decision });
+    return;
   }
+  effect(ctx, 'sound', { name: 'turn' });
+  if (!state.windowActive) send(ctx, 'windowstate');
 }
 
 function onTurn(ctx, el) {
   const t = ctx.state.table;
   if (!t) return;
   t.turn = turnFromElement(el, ctx.now);
+  t.turn.id = ++ctx.state.turnCount;
   onTurnStarted(ctx);
 }
 
@@ -412,6 +432,7 @@ function onHandEnd(ctx, el) {
     });
   }
   if (hand) hand.dealtIn = false;
+  state.preAction = null;
   addHistory(ctx, `Hand #${attrInt(el, 'handid', t.handid)} is over`);
 }
 

@@ -5,6 +5,7 @@ import { wireAmount } from './money.js';
 import { clone, send, sendAction, isReplay, mySeat, setNotice } from './state.js';
 import { betLimits, clampBet, sliderStep } from './betting.js';
 import { leaveTable } from './gamemsg.js';
+import { canPreAct } from './controls.js';
 
 const CHAT_MAX = 200;
 
@@ -86,6 +87,16 @@ function act(ctx, { type, amount }) {
   sendAction(ctx, 'act', attrs);
 }
 
+// Chosen while waiting for the turn; choosing the same again clears it.
+function setPreAction(ctx, { kind }) {
+  const { state } = ctx;
+  const t = state.table;
+  const me = mySeat(state);
+  if (!t || !live(state) || me === 0 || !['checkfold', 'check', 'callany'].includes(kind)) return;
+  if (!canPreAct(t, me)) return;
+  state.preAction = state.preAction === kind ? null : kind;
+}
+
 function chat(ctx, { text }) {
   const clean = String(text || '').replace(/[\u0000-\u001f\u007f]/g, ' ').trim().slice(0, CHAT_MAX);
   if (!clean || !ctx.state.chatAllowed || !live(ctx.state) || ctx.state.options.ChatMode === '0') return;
@@ -144,6 +155,7 @@ export const INTENTS = {
   sitOut,
   addChips,
   act,
+  setPreAction,
   chat,
   setOption,
   openNotes,

@@ -71,7 +71,7 @@ function renderControls() {
   const slider = model.slider;
   toggle($('betControls'), !!slider);
   if (slider) {
-    const key = `${state.table.handid}:${state.table.turn.startedAt}`;
+    const key = `${state.table.handid}:${state.table.turn.id}`;
     if (key !== betKey) {
       betKey = key;
       betValue = slider.min;
@@ -83,7 +83,10 @@ function renderControls() {
     if (document.activeElement !== $('betAmount')) $('betAmount').value = wireAmount(betValue);
     setHtml($('presets'), model.presets.map((p) => `<button class="preset" data-bet="${p.amount}">${esc(p.label)}</button>`).join(''));
   }
-  setHtml($('actionButtons'), model.buttons
+  const preActions = model.preActions
+    .map((p) => `<button class="preaction${p.checked ? ' on' : ''}" data-intent="setPreAction" data-args="${esc(JSON.stringify({ kind: p.kind }))}">${esc(p.label)}</button>`)
+    .join('');
+  setHtml($('actionButtons'), preActions + model.buttons
     .map((b) => {
       const label = b.slider ? betCaption(b, betValue, sign) : b.label;
       const amount = b.slider ? betValue : b.amount || 0;

@@ -145,7 +145,7 @@ export function seatsHtml(state, now) {
     html += seat ? seatHtml(state, table, seat, pos, now, me) : emptySeatHtml(state, table, n, pos, me);
     if (seat && seat.bet > 0) {
       const b = betPosition(pos);
-      html += `<div class="bet" style="left:${b.x}px;top:${b.y}px">${chipsHtml(seat.bet)}<span>${esc(shortAmount(seat.bet, table.sign))}</span></div>`;
+      html += `<div class="betchips" style="left:${b.x}px;top:${b.y}px">${chipsHtml(seat.bet)}<span>${esc(shortAmount(seat.bet, table.sign))}</span></div>`;
     }
     if (table.dealer === n) {
       const d = dealerPosition(pos);

@@ -49,6 +49,8 @@ export function createState() {
     replay: null,
     notesEditor: null,
     buyIn: null,
+    preAction: null,
+    turnCount: 0,
   };
 }
 

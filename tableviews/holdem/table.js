@@ -426,6 +426,8 @@ function createState() {
     replay: null,
     notesEditor: null,
     buyIn: null,
+    preAction: null,
+    turnCount: 0,
   };
 }
 
@@ -702,6 +704,7 @@ function snapshot(ctx, el) {
       table.pots.push(potFromElement(child));
     } else if (child.name === 'turn') {
       table.turn = turnFromElement(child, ctx.now);
+      table.turn.id = ++ctx.state.turnCount;
     }
   }
   return table;
@@ -793,6 +796,7 @@ function onHandStart(ctx, el) {
     else if (seat.state !== 'sitout') seat.state = 'waiting';
   }
   state.history = [];
+  state.preAction = null;
   const limit = LIMIT_TITLE[t.limit] || '';
   const stakes = t.limit === 'fl' ? `${money(ctx, t.smallbet)}/${money(ctx, t.bigbet)}` : `${money(ctx, t.sb)}/${money(ctx, t.bb)}`;
   addHistory(ctx, `Hand #${t.handid}: ${t.title} ${limit} (${stakes}) - ${t.name}`);
@@ -863,20 +867,38 @@ function onDeal(ctx, el) {
   effect(ctx, 'sound', { name: 'card', seat: seat.n });
 }
 
+// A decision the player chose before the turn came: "check/fold", "check" or "call any".
+// It is used once, and only in the form the turn allows; otherwise the player decides.
+function preActionDecision(kind, options) {
+  const has = (o) => options.includes(o);
+  if (kind === 'checkfold') return has('check') ? 'check' : has('fold') ? 'fold' : '';
+  if (kind === 'check') return has('check') ? 'check' : '';
+  if (kind === 'callany') return has('call') ? 'call' : has('check') ? 'check' : '';
+  return '';
+}
+
 function onTurnStarted(ctx) {
   const state = ctx.state;
   const turn = state.table.turn;
   if (!turn || isReplay(state)) return;
-  if (turn.seat === mySeat(state)) {
-    effect(ctx, 'sound', { name: 'turn' });
-    if (!state.windowActive) send(ctx, 'windowstate');
+  if (turn.seat !== mySeat(state)) return;
+  const pre = state.preAction;
+  state.preAction = null;
+  const decision = pre ? preActionDecision(pre, turn.options) : '';
+  if (decision && state.connected && !state.closing) {
+    turn.acted = true;
+    sendAction(ctx, 'act', { type: decision });
+    return;
   }
+  effect(ctx, 'sound', { name: 'turn' });
+  if (!state.windowActive) send(ctx, 'windowstate');
 }
 
 function onTurn(ctx, el) {
   const t = ctx.state.table;
   if (!t) return;
   t.turn = turnFromElement(el, ctx.now);
+  t.turn.id = ++ctx.state.turnCount;
   onTurnStarted(ctx);
 }
 
@@ -1053,6 +1075,7 @@ function onHandEnd(ctx, el) {
     });
   }
   if (hand) hand.dealtIn = false;
+  state.preAction = null;
   addHistory(ctx, `Hand #${attrInt(el, 'handid', t.handid)} is over`);
 }
 
@@ -1411,6 +1434,81 @@ function betCaption(button, amount, sign = '') {
 return { potTotal, betLimits, sliderStep, clampBet, betPresets, actionButtons, betCaption };
 })();
 
+// ---- controls.js
+modules['controls.js'] = (() => {
+// The player's control area: what to show when it is the player's turn, when seated and waiting,
+// and when only watching. Returns plain descriptions the page turns into buttons.
+
+const { actionButtons, betLimits, betPresets, sliderStep } = modules['betting.js'];
+const { formatAmount } = modules['money.js'];
+const { mySeat, isReplay } = modules['state.js'];
+// Decisions can be chosen ahead while the player is in a hand that still has betting to come.
+function canPreAct(t, me) {
+  const seat = t.seatMap[me];
+  const betting = t.handid > 0 && !t.handOver && t.street !== 'showdown';
+  return !!seat && seat.state === 'active' && betting && !(t.turn && t.turn.seat === me);
+}
+
+function controlsModel(state) {
+  const t = state.table;
+  const model = { mode: 'none', buttons: [], seatButtons: [], preActions: [], message: '', slider: null, presets: [] };
+  if (!t) {
+    model.message = state.closing ? '' : 'Waiting for the table…';
+    return model;
+  }
+  if (isReplay(state)) {
+    model.mode = 'replay';
+    model.message = state.replay && state.replay.done ? 'Replay finished' : 'Replaying the hand…';
+    model.seatButtons = [{ intent: 'leave', label: 'Close replay' }];
+    return model;
+  }
+  const me = mySeat(state);
+  const turn = t.turn;
+  if (me > 0 && turn && turn.seat === me && !turn.acted && state.connected) {
+    model.mode = 'turn';
+    model.buttons = actionButtons(t, turn, t.sign);
+    const raise = model.buttons.find((b) => b.slider);
+    if (raise) {
+      const limits = betLimits(t, turn);
+      model.slider = { min: limits.min, max: limits.max, step: sliderStep(t), type: raise.type };
+      model.presets = t.limit === 'fl' ? [] : betPresets(t, turn);
+    }
+    return model;
+  }
+  if (me > 0) {
+    const seat = t.seatMap[me];
+    model.mode = 'seated';
+    model.seatButtons = [
+      seat.state === 'sitout'
+        ? { intent: 'sitOut', args: { value: false }, label: "I'm back" }
+        : { intent: 'sitOut', args: { value: true }, label: 'Sit out' },
+    ];
+    // A tournament seat is kept until the player is out of chips.
+    if (!t.tournament) model.seatButtons.push({ intent: 'stand', label: 'Stand up' });
+    model.message = turn ? `Waiting for ${t.seatMap[turn.seat] ? t.seatMap[turn.seat].name : 'the next player'}…` : '';
+    if (canPreAct(t, me)) {
+      model.preActions = [
+        { kind: 'checkfold', label: 'Check/Fold' },
+        { kind: 'check', label: 'Check' },
+        { kind: 'callany', label: 'Call any' },
+      ].map((p) => ({ ...p, checked: state.preAction === p.kind }));
+    }
+    if (seat.state === 'sitout') model.message = 'You are sitting out.';
+    return model;
+  }
+  model.mode = 'watching';
+  const free = t.seats - Object.keys(t.seatMap).length;
+  if (t.tournament) model.message = 'Watching the tournament table.';
+  else if (state.user.id <= 0) model.message = 'Log in and pick an empty seat to play.';
+  else if (free > 0) model.message = `Pick an empty seat to play (buy-in ${formatAmount(t.minbuyin, t.sign)}–${formatAmount(t.maxbuyin, t.sign)}).`;
+  else model.message = state.waiting.value ? 'You are on the waiting list.' : 'The table is full.';
+  if (!t.tournament && free === 0 && !state.waiting.value) model.seatButtons.push({ intent: 'waitingList', label: 'Join waiting list' });
+  if (state.user.id <= 0) model.seatButtons.push({ intent: 'login', label: 'Log in' });
+  return model;
+}
+return { canPreAct, controlsModel };
+})();
+
 // ---- intents.js
 modules['intents.js'] = (() => {
 // What the player does at the table: each intent checks that it makes sense now and turns into
@@ -1420,6 +1518,7 @@ const { wireAmount } = modules['money.js'];
 const { clone, send, sendAction, isReplay, mySeat, setNotice } = modules['state.js'];
 const { betLimits, clampBet, sliderStep } = modules['betting.js'];
 const { leaveTable } = modules['gamemsg.js'];
+const { canPreAct } = modules['controls.js'];
 const CHAT_MAX = 200;
 
 function live(state) {
@@ -1500,6 +1599,16 @@ function act(ctx, { type, amount }) {
   sendAction(ctx, 'act', attrs);
 }
 
+// Chosen while waiting for the turn; choosing the same again clears it.
+function setPreAction(ctx, { kind }) {
+  const { state } = ctx;
+  const t = state.table;
+  const me = mySeat(state);
+  if (!t || !live(state) || me === 0 || !['checkfold', 'check', 'callany'].includes(kind)) return;
+  if (!canPreAct(t, me)) return;
+  state.preAction = state.preAction === kind ? null : kind;
+}
+
 function chat(ctx, { text }) {
   const clean = String(text || '').replace(/[\u0000-\u001f\u007f]/g, ' ').trim().slice(0, CHAT_MAX);
   if (!clean || !ctx.state.chatAllowed || !live(ctx.state) || ctx.state.options.ChatMode === '0') return;
@@ -1558,6 +1667,7 @@ const INTENTS = {
   sitOut,
   addChips,
   act,
+  setPreAction,
   chat,
   setOption,
   openNotes,
@@ -1737,7 +1847,7 @@ function seatsHtml(state, now) {
     html += seat ? seatHtml(state, table, seat, pos, now, me) : emptySeatHtml(state, table, n, pos, me);
     if (seat && seat.bet > 0) {
       const b = betPosition(pos);
-      html += `<div class="bet" style="left:${b.x}px;top:${b.y}px">${chipsHtml(seat.bet)}<span>${esc(shortAmount(seat.bet, table.sign))}</span></div>`;
+      html += `<div class="betchips" style="left:${b.x}px;top:${b.y}px">${chipsHtml(seat.bet)}<span>${esc(shortAmount(seat.bet, table.sign))}</span></div>`;
     }
     if (table.dealer === n) {
       const d = dealerPosition(pos);
@@ -1810,67 +1920,6 @@ function historyHtml(state) {
   return state.history.map((line) => `<div class="line${line.startsWith('***') ? ' street' : ''}">${esc(line)}</div>`).join('');
 }
 return { brokenImages, avatarUrl, seatsHtml, boardHtml, potsView, potsHtml, titleText, chatHtml, historyHtml };
-})();
-
-// ---- controls.js
-modules['controls.js'] = (() => {
-// The player's control area: what to show when it is the player's turn, when seated and waiting,
-// and when only watching. Returns plain descriptions the page turns into buttons.
-
-const { actionButtons, betLimits, betPresets, sliderStep } = modules['betting.js'];
-const { formatAmount } = modules['money.js'];
-const { mySeat, isReplay } = modules['state.js'];
-function controlsModel(state) {
-  const t = state.table;
-  const model = { mode: 'none', buttons: [], seatButtons: [], message: '', slider: null, presets: [] };
-  if (!t) {
-    model.message = state.closing ? '' : 'Waiting for the table…';
-    return model;
-  }
-  if (isReplay(state)) {
-    model.mode = 'replay';
-    model.message = state.replay && state.replay.done ? 'Replay finished' : 'Replaying the hand…';
-    model.seatButtons = [{ intent: 'leave', label: 'Close replay' }];
-    return model;
-  }
-  const me = mySeat(state);
-  const turn = t.turn;
-  if (me > 0 && turn && turn.seat === me && !turn.acted && state.connected) {
-    model.mode = 'turn';
-    model.buttons = actionButtons(t, turn, t.sign);
-    const raise = model.buttons.find((b) => b.slider);
-    if (raise) {
-      const limits = betLimits(t, turn);
-      model.slider = { min: limits.min, max: limits.max, step: sliderStep(t), type: raise.type };
-      model.presets = t.limit === 'fl' ? [] : betPresets(t, turn);
-    }
-    return model;
-  }
-  if (me > 0) {
-    const seat = t.seatMap[me];
-    model.mode = 'seated';
-    model.seatButtons = [
-      seat.state === 'sitout'
-        ? { intent: 'sitOut', args: { value: false }, label: "I'm back" }
-        : { intent: 'sitOut', args: { value: true }, label: 'Sit out' },
-    ];
-    // A tournament seat is kept until the player is out of chips.
-    if (!t.tournament) model.seatButtons.push({ intent: 'stand', label: 'Stand up' });
-    model.message = turn ? `Waiting for ${t.seatMap[turn.seat] ? t.seatMap[turn.seat].name : 'the next player'}…` : '';
-    if (seat.state === 'sitout') model.message = 'You are sitting out.';
-    return model;
-  }
-  model.mode = 'watching';
-  const free = t.seats - Object.keys(t.seatMap).length;
-  if (t.tournament) model.message = 'Watching the tournament table.';
-  else if (state.user.id <= 0) model.message = 'Log in and pick an empty seat to play.';
-  else if (free > 0) model.message = `Pick an empty seat to play (buy-in ${formatAmount(t.minbuyin, t.sign)}–${formatAmount(t.maxbuyin, t.sign)}).`;
-  else model.message = state.waiting.value ? 'You are on the waiting list.' : 'The table is full.';
-  if (!t.tournament && free === 0 && !state.waiting.value) model.seatButtons.push({ intent: 'waitingList', label: 'Join waiting list' });
-  if (state.user.id <= 0) model.seatButtons.push({ intent: 'login', label: 'Log in' });
-  return model;
-}
-return { controlsModel };
 })();
 
 // ---- sound.js
@@ -2050,7 +2099,7 @@ function renderControls() {
   const slider = model.slider;
   toggle($('betControls'), !!slider);
   if (slider) {
-    const key = `${state.table.handid}:${state.table.turn.startedAt}`;
+    const key = `${state.table.handid}:${state.table.turn.id}`;
     if (key !== betKey) {
       betKey = key;
       betValue = slider.min;
@@ -2062,7 +2111,10 @@ function renderControls() {
     if (document.activeElement !== $('betAmount')) $('betAmount').value = wireAmount(betValue);
     setHtml($('presets'), model.presets.map((p) => `<button class="preset" data-bet="${p.amount}">${esc(p.label)}</button>`).join(''));
   }
-  setHtml($('actionButtons'), model.buttons
+  const preActions = model.preActions
+    .map((p) => `<button class="preaction${p.checked ? ' on' : ''}" data-intent="setPreAction" data-args="${esc(JSON.stringify({ kind: p.kind }))}">${esc(p.label)}</button>`)
+    .join('');
+  setHtml($('actionButtons'), preActions + model.buttons
     .map((b) => {
       const label = b.slider ? betCaption(b, betValue, sign) : b.label;
       const amount = b.slider ? betValue : b.amount || 0;

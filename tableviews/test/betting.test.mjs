@@ -81,3 +81,35 @@ test('a decision is sent once, only on the player\'s turn, only when offered, in
   const offline = receive(state, '<connection state="disconnected"/>').state;
   assert.deepEqual(perform(offline, 'act', { type: 'fold' }).out, []);
 });
+
+test('a decision chosen before the turn is used once, in the form the turn allows', () => {
+  const msgs = fixture('holdem-midhand.txt');
+  const waiting = play(msgs.slice(0, -1)).state;
+  const rows = [
+    ['check/fold facing a bet folds', 'checkfold', 'fold call raise', '<gaaction><act type="fold"/></gaaction>'],
+    ['check/fold with nothing to call checks', 'checkfold', 'check bet', '<gaaction><act type="check"/></gaaction>'],
+    ['check facing a bet waits for the player', 'check', 'fold call raise', null],
+    ['call any calls', 'callany', 'fold call raise', '<gaaction><act type="call"/></gaaction>'],
+    ['call any with nothing to call checks', 'callany', 'check bet', '<gaaction><act type="check"/></gaaction>'],
+  ];
+  for (const [label, kind, options, expected] of rows) {
+    const chosen = perform(waiting, 'setPreAction', { kind }).state;
+    assert.equal(chosen.preAction, kind, label);
+    const r = receive(chosen, `<gaaction><turn seat="3" time="20" call="90" minbet="150" maxbet="462" options="${options}"/></gaaction>`);
+    const acts = r.out.filter((t) => t.includes('<act '));
+    assert.deepEqual(acts, expected ? [expected] : [], label);
+    assert.equal(r.state.preAction, null, `${label}: used once`);
+    assert.equal(r.state.table.turn.acted, !!expected, label);
+  }
+  // Choosing the same again clears it; a new hand clears it too.
+  const twice = perform(perform(waiting, 'setPreAction', { kind: 'callany' }).state, 'setPreAction', { kind: 'callany' }).state;
+  assert.equal(twice.preAction, null);
+  const chosen = perform(waiting, 'setPreAction', { kind: 'callany' }).state;
+  const next = receive(chosen, '<gaaction><handstart handid="7782" dealer="2"><player seat="3" stack="100"/></handstart></gaaction>').state;
+  assert.equal(next.preAction, null);
+  // Not offered on the player's own turn, nor once the betting is over.
+  const myTurn = play(msgs).state;
+  assert.equal(perform(myTurn, 'setPreAction', { kind: 'check' }).state.preAction, null);
+  const showdown = receive(waiting, '<gaaction><street name="showdown"/></gaaction>').state;
+  assert.equal(perform(showdown, 'setPreAction', { kind: 'check' }).state.preAction, null, 'no betting left');
+});

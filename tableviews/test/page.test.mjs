@@ -88,3 +88,16 @@ test('game layouts on the page: Omaha Hi/Lo showdown, Stud without a board, a fu
   assert.equal(full.seats.length, 10);
   assert.deepEqual(full.buttons, ['Fold', 'Call $2', 'Raise to $4']);
 });
+
+test('a "Call any" chosen while waiting is sent when the turn comes', { skip, timeout: 120000 }, async () => {
+  const r = await playScript(port, 'holdem-midhand.txt,preaction-call-any.txt');
+  assert.equal(r.error, '');
+  const acts = r.sent.filter((t) => t.includes('<act '));
+  assert.deepEqual(acts, [
+    '<gaaction><act type="call"/></gaaction>',
+    '<gaaction><act type="check"/></gaaction>',
+    '<gaaction><act type="call"/></gaaction>',
+  ]);
+  assert.deepEqual(r.sent.slice(-2), ['<gaaction><act type="call"/></gaaction>', '<readytoreceive/>']);
+  assert.deepEqual(r.buttons, []);
+});
