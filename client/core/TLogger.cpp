@@ -28,11 +28,7 @@ TLogger::~TLogger()
     std::lock_guard lock(FLock);
     FOpen = false;
     FlushLocked();
-    if (FSaveTimer && !QCoreApplication::instance()) {
-        // The application object is gone (static destruction): the timer can no
-        // longer be stopped through its event dispatcher, so it is left to the OS.
-        (void)FSaveTimer.release();
-    }
+    delete FSaveTimer.data();
 }
 
 void TLogger::Open(const QString &Folder, const TDataList &Settings)
@@ -52,9 +48,9 @@ void TLogger::Open(const QString &Folder, const TDataList &Settings)
     FProcess = LogFile{folder + QStringLiteral("Process.log"), {}, nullptr};
     FOpen = true;
     if (!FSaveTimer && QCoreApplication::instance()) {
-        FSaveTimer = std::make_unique<QTimer>();
+        FSaveTimer = new QTimer(QCoreApplication::instance());
         FSaveTimer->setInterval(500);
-        QObject::connect(FSaveTimer.get(), &QTimer::timeout, [this] { SaveTimerTimer(); });
+        QObject::connect(FSaveTimer.data(), &QTimer::timeout, [this] { SaveTimerTimer(); });
     }
     if (FSaveTimer)
         FSaveTimer->start();
@@ -70,6 +66,11 @@ void TLogger::Close()
     FMain.File.reset();
     FProcess.File.reset();
     FOpen = false;
+}
+
+QTimer *TLogger::SaveTimer() const
+{
+    return FSaveTimer.data();
 }
 
 bool TLogger::IsOpen() const

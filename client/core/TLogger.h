@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -52,7 +53,8 @@ public:
     void SetFormatXML(bool Value);
     QString MainLogName() const;
     QString ProcessLogName() const;
-    QTimer *SaveTimer() const { return FSaveTimer.get(); }
+    // Null before the first Open and after the application object is gone.
+    QTimer *SaveTimer() const;
 
     // "[mm/dd/yyyy hh:nn:ss.zzz]" without brackets; at exactly midnight only the date.
     static QString TimeStamp(const QDateTime &When);
@@ -85,7 +87,8 @@ private:
     bool FFormatXML = false;
     LogFile FMain;
     LogFile FProcess;
-    std::unique_ptr<QTimer> FSaveTimer;
+    // Owned by the application object, so it never outlives the event loop's thread data.
+    QPointer<QTimer> FSaveTimer;
 };
 
 // The one logger of the client.
