@@ -22,7 +22,11 @@ TThemeEngineModule *ThemeEngineModule = nullptr;
 // otherwise be free to drop them.
 static void InitSkinResources()
 {
+    static bool registered = false;
+    if (registered)
+        return;
     Q_INIT_RESOURCE(skin);
+    registered = true;
 }
 
 namespace {
