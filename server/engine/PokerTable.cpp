@@ -158,10 +158,28 @@ bool PokerTable::CanStartHand() const
     return !FHandInProgress && ready >= 2;
 }
 
+std::string PokerTable::ChangeStakes(const TableConfig &config)
+{
+    if (config.FGameType != FConfig.FGameType || config.FSeatCount != FConfig.FSeatCount)
+        return "the game and the seats of a table cannot change";
+    const std::string problem = config.Validate();
+    if (!problem.empty())
+        return problem;
+    if (FHandInProgress)
+        FNextConfig = config;
+    else
+        FConfig = config;
+    return {};
+}
+
 bool PokerTable::StartHand()
 {
     if (!CanStartHand())
         return false;
+    if (FNextConfig) {
+        FConfig = *FNextConfig;
+        FNextConfig.reset();
+    }
     FHandId = FNextHandId++;
     for (SeatState &seat : FSeats) {
         const bool play = Eligible(seat);

@@ -27,6 +27,9 @@ public:
     ~PokerTable();
 
     const TableConfig &Config() const { return FConfig; }
+    // New stakes (a tournament's next blind level): at once between hands, else from the next
+    // hand. The game and the number of seats cannot change.
+    std::string ChangeStakes(const TableConfig &config);
     const GameVariant &Variant() const { return FVariant; }
 
     // Seating.
@@ -90,6 +93,7 @@ private:
     std::vector<size_t> AwardOrder() const;
 
     TableConfig FConfig;
+    std::optional<TableConfig> FNextConfig;
     const GameVariant &FVariant;
     std::unique_ptr<RandomSource> FRandom;
     std::vector<SeatState> FSeats;

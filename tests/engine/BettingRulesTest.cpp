@@ -196,4 +196,25 @@ TEST(Raises, ActionsOutOfTurnOrOutOfRangeChangeNothing)
     EXPECT_TRUE(h.All<ev::ActionTaken>().back().FAllIn);
 }
 
+// A tournament's next level: new blinds from the next hand, never in the middle of one.
+TEST(Stakes, NewBlindsApplyFromTheNextHand)
+{
+    TableHarness h(HoldemConfig(LimitType::NoLimit, 3));
+    h.Seat({1000, 1000, 1000});
+    h.Start();
+    TableConfig next = HoldemConfig(LimitType::NoLimit, 3, 10, 20);
+    next.FAnte = 2;
+    ASSERT_EQ(h.Table().ChangeStakes(next), "");
+    EXPECT_EQ(h.Table().CurrentOptions()->FCall, 2) << "the hand in play keeps its stakes";
+    EXPECT_NE(h.Table().ChangeStakes(HoldemConfig(LimitType::NoLimit, 4)), "") << "seats cannot change";
+    h.CheckDown();
+    h.ClearEvents();
+    h.Start();
+    const auto started = h.All<ev::HandStarted>().at(0);
+    EXPECT_EQ(started.FBigBlind, 20);
+    EXPECT_EQ(started.FAnte, 2);
+    EXPECT_EQ(h.All<ev::ForcedBet>().size(), 5u) << "three antes and two blinds";
+    EXPECT_EQ(h.Table().CurrentOptions()->FCall, 20);
+}
+
 } // namespace
