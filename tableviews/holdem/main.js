@@ -8,9 +8,8 @@ import { seatsHtml, boardHtml, potsHtml, titleText, chatHtml, historyHtml, broke
 import { controlsModel } from './controls.js';
 import { betCaption, clampBet } from './betting.js';
 import { formatAmount, parseAmount, wireAmount } from './money.js';
-import { seatPositions, STAGE } from './games.js';
-import { mySeat } from './state.js';
-import { playSound } from './sound.js';
+import { STAGE } from './games.js';
+import { playSound, soundsToPlay } from './sound.js';
 import { escapeXml as esc } from './xml.js';
 
 const $ = (id) => document.getElementById(id);
@@ -25,15 +24,7 @@ let replayTimer = 0;
 const ui = { tab: 'chat', menu: false };
 
 function playEffects(events) {
-  if (state.options.EnableSounds !== '1') return;
-  const positions = state.table ? seatPositions(state.table.seats, mySeat(state)) : {};
-  const flip = state.options.ReverseStereoPanning === '1' ? -1 : 1;
-  for (const e of events) {
-    if (e.kind !== 'sound') continue;
-    const pos = e.seat && positions[e.seat];
-    const pan = pos ? ((pos.x - STAGE.width / 2) / (STAGE.width / 2)) * 0.8 * flip : 0;
-    playSound(e.name, pan);
-  }
+  for (const sound of soundsToPlay(state, events)) playSound(sound.name, sound.pan);
 }
 
 function apply(result) {

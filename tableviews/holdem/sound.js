@@ -2,7 +2,25 @@
 // scheduling them. Each sound is a few oscillator or noise notes with a short envelope; the
 // stereo position follows the seat that made it.
 
+import { seatPositions, STAGE } from './games.js';
+import { mySeat } from './state.js';
+
 let audio = null;
+
+// The sounds a batch of effects makes: none when sounds are off; each placed left or right by
+// where its seat sits on the screen, mirrored when the player reversed the stereo channels.
+export function soundsToPlay(state, events) {
+  if (state.options.EnableSounds !== '1') return [];
+  const positions = state.table ? seatPositions(state.table.seats, mySeat(state)) : {};
+  const flip = state.options.ReverseStereoPanning === '1' ? -1 : 1;
+  return events
+    .filter((e) => e.kind === 'sound' && SOUNDS[e.name])
+    .map((e) => {
+      const pos = e.seat && positions[e.seat];
+      const pan = pos ? ((pos.x - STAGE.width / 2) / (STAGE.width / 2)) * 0.8 * flip : 0;
+      return { name: e.name, pan: Math.round(pan * 100) / 100 || 0 };
+    });
+}
 
 function context() {
   const Ctx = globalThis.AudioContext || globalThis.webkitAudioContext;

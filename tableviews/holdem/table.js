@@ -1928,7 +1928,24 @@ modules['sound.js'] = (() => {
 // scheduling them. Each sound is a few oscillator or noise notes with a short envelope; the
 // stereo position follows the seat that made it.
 
+const { seatPositions, STAGE } = modules['games.js'];
+const { mySeat } = modules['state.js'];
 let audio = null;
+
+// The sounds a batch of effects makes: none when sounds are off; each placed left or right by
+// where its seat sits on the screen, mirrored when the player reversed the stereo channels.
+function soundsToPlay(state, events) {
+  if (state.options.EnableSounds !== '1') return [];
+  const positions = state.table ? seatPositions(state.table.seats, mySeat(state)) : {};
+  const flip = state.options.ReverseStereoPanning === '1' ? -1 : 1;
+  return events
+    .filter((e) => e.kind === 'sound' && SOUNDS[e.name])
+    .map((e) => {
+      const pos = e.seat && positions[e.seat];
+      const pan = pos ? ((pos.x - STAGE.width / 2) / (STAGE.width / 2)) * 0.8 * flip : 0;
+      return { name: e.name, pan: Math.round(pan * 100) / 100 || 0 };
+    });
+}
 
 function context() {
   const Ctx = globalThis.AudioContext || globalThis.webkitAudioContext;
@@ -2022,7 +2039,7 @@ function playSound(name, pan = 0) {
     // Sound is decoration: a browser that refuses audio just stays silent.
   }
 }
-return { playSound };
+return { soundsToPlay, playSound };
 })();
 
 // ---- main.js
@@ -2037,9 +2054,8 @@ const { seatsHtml, boardHtml, potsHtml, titleText, chatHtml, historyHtml, broken
 const { controlsModel } = modules['controls.js'];
 const { betCaption, clampBet } = modules['betting.js'];
 const { formatAmount, parseAmount, wireAmount } = modules['money.js'];
-const { seatPositions, STAGE } = modules['games.js'];
-const { mySeat } = modules['state.js'];
-const { playSound } = modules['sound.js'];
+const { STAGE } = modules['games.js'];
+const { playSound, soundsToPlay } = modules['sound.js'];
 const { escapeXml: esc } = modules['xml.js'];
 const $ = (id) => document.getElementById(id);
 const REPLAY_STEP_MS = 900;
@@ -2053,15 +2069,7 @@ let replayTimer = 0;
 const ui = { tab: 'chat', menu: false };
 
 function playEffects(events) {
-  if (state.options.EnableSounds !== '1') return;
-  const positions = state.table ? seatPositions(state.table.seats, mySeat(state)) : {};
-  const flip = state.options.ReverseStereoPanning === '1' ? -1 : 1;
-  for (const e of events) {
-    if (e.kind !== 'sound') continue;
-    const pos = e.seat && positions[e.seat];
-    const pan = pos ? ((pos.x - STAGE.width / 2) / (STAGE.width / 2)) * 0.8 * flip : 0;
-    playSound(e.name, pan);
-  }
+  for (const sound of soundsToPlay(state, events)) playSound(sound.name, sound.pan);
 }
 
 function apply(result) {
