@@ -53,7 +53,12 @@ void TSessionModule::DataModuleCreate()
     FGraphicsFailReported = false;
     FState = ssIdle;
     FSettings = std::make_unique<TDataList>();
-    QuitApplication = [] { QCoreApplication::quit(); };
+    // Queued: a shutdown decided before the event loop runs (no server address, say)
+    // must still end it; a direct quit() outside the loop would be forgotten.
+    QuitApplication = [] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
+    };
     ConnectionOpen = [] { return TCPSocketModule && TCPSocketModule->Connected(); };
     DisconnectServer.Set(nullptr, [] {
         if (TCPSocketModule)
