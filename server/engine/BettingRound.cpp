@@ -104,6 +104,8 @@ ActionOptions BettingRound::Options() const
         switch (FLimits.FLimit) {
         case LimitType::FixedLimit:
             minTo = maxTo = FLastFullLevel + FLimits.FBetSize;
+            if (FCurrentBet == 0 && FLimits.FAltBetSize > FLimits.FBetSize)
+                maxTo = FLimits.FAltBetSize;
             break;
         case LimitType::PotLimit:
             minTo = FCurrentBet == 0 ? FLimits.FMinBet : FCurrentBet + FMinRaise;
@@ -159,6 +161,10 @@ std::string BettingRound::Apply(ActionType type, Chips amountTo, ev::ActionTaken
     case ActionType::Raise:
         if (amountTo < options.FMinTo || amountTo > options.FMaxTo)
             return "the amount is outside the allowed range";
+        // Fixed limit knows only the listed sizes (or all in).
+        if (FLimits.FLimit == LimitType::FixedLimit && amountTo != options.FMinTo &&
+            amountTo != options.FMaxTo)
+            return "the amount is outside the allowed range";
         add = amountTo - seat.FBet;
         break;
     }
@@ -177,6 +183,9 @@ std::string BettingRound::Apply(ActionType type, Chips amountTo, ev::ActionTaken
         const bool full = FLimits.FLimit == LimitType::FixedLimit
                               ? seat.FBet >= FLastFullLevel + FLimits.FBetSize
                               : increment >= FMinRaise;
+        if (FLimits.FLimit == LimitType::FixedLimit && FLimits.FAltBetSize > 0 &&
+            seat.FBet == FLimits.FAltBetSize && increment == seat.FBet)
+            FLimits.FBetSize = FMinRaise = FLimits.FAltBetSize; // the big bet was opened: raises follow it
         if (full) {
             if (FLimits.FLimit != LimitType::FixedLimit)
                 FMinRaise = increment;

@@ -17,6 +17,9 @@ struct BetLimits {
     Chips FMinBet = 0;  // no limit and pot limit: the smallest opening bet (the big blind)
     Chips FBringIn = 0; // stud third street: the bring-in the first actor posts (0 = none)
     int FBetCap = 0;    // fixed limit: bets allowed on this street, 0 = no cap
+    // Fixed limit: a larger size the first bet may take instead (stud's fourth street with an open
+    // pair showing); once bet, raises go in that size. 0 = none.
+    Chips FAltBetSize = 0;
 };
 
 // One betting round over the seats of a table: whose turn it is, what they may do, and the effect

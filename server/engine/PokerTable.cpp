@@ -267,6 +267,9 @@ void PokerTable::StartStreet()
     const size_t button = static_cast<size_t>(FButton);
     if (FVariant.FBringIn) {
         size_t first = StudOrder::BestShowing(FSeats, button);
+        // Seven-card stud high: an open pair on fourth street lets the first bet be a big bet.
+        if (FStreet == 1 && !FVariant.FHiLo && StudOrder::OpenPairShowing(FSeats))
+            limits.FAltBetSize = FConfig.BigBet();
         if (FStreet == 0) {
             limits.FBringIn = FConfig.FBringIn;
             first = StudOrder::BringIn(FSeats);

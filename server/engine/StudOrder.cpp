@@ -62,6 +62,14 @@ std::vector<int> StudOrder::ShowingKey(const Cards &up)
     return key;
 }
 
+bool StudOrder::OpenPairShowing(const std::vector<SeatState> &seats)
+{
+    for (const SeatState &seat : seats)
+        if (seat.Contesting() && ShowingKey(UpCards(seat))[0] > 0)
+            return true;
+    return false;
+}
+
 size_t StudOrder::BestShowing(const std::vector<SeatState> &seats, size_t dealer)
 {
     size_t best = seats.size();

@@ -17,6 +17,8 @@ public:
     // them clockwise from the dealer's left.
     static size_t BestShowing(const std::vector<SeatState> &seats, size_t dealer);
     static std::vector<int> ShowingKey(const Cards &up);
+    // Whether a player still in the hand shows a pair or better face up.
+    static bool OpenPairShowing(const std::vector<SeatState> &seats);
 };
 
 } // namespace cr

@@ -98,6 +98,39 @@ INSTANTIATE_TEST_SUITE_P(
                     FirstActorCase{"TieGoesLeftOfDealer", {"2c 2d Ah 7c", "6c 6d 3d 5s", "8c 8d As 7d"}, 3}),
     [](const auto &info) { return std::string(info.param.FName); });
 
+struct OpenPairCase {
+    const char *FName;
+    GameType FGame;
+    Chips FMaxOpening;
+};
+
+class StudOpenPair : public testing::TestWithParam<OpenPairCase> {};
+
+// An open pair on fourth street lets the first bet be the big bet in stud high (not in hi/lo);
+// raises then follow the big bet, and sizes in between are refused.
+TEST_P(StudOpenPair, FourthStreetBigBetOption)
+{
+    TableHarness h(StudConfig(GetParam().FGame, 3));
+    h.Seat({200, 200, 200});
+    ASSERT_EQ(h.Table().StackNextDeck(StudDeck({"2c 2d Kc 4h", "6c 6d 3d 3s", "7c 7d 9s Ah"})), "");
+    h.Start();
+    h.Act(h.Table().ActorSeat(), ActionType::BringIn);
+    while (h.Table().StreetName() == "3rd")
+        h.Act(h.Table().ActorSeat(), ActionType::Call);
+    const auto options = h.Table().CurrentOptions();
+    ASSERT_EQ(options->FSeat, 2);
+    EXPECT_EQ(options->FMinTo, 10);
+    EXPECT_EQ(options->FMaxTo, GetParam().FMaxOpening);
+    EXPECT_NE(h.Table().Act(2, ActionType::Bet, 15), "");
+    h.Act(2, ActionType::Bet, GetParam().FMaxOpening);
+    EXPECT_EQ(h.Table().CurrentOptions()->FMinTo, 2 * GetParam().FMaxOpening);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stud, StudOpenPair,
+                         testing::Values(OpenPairCase{"StudHighMayBetBig", GameType::Stud, 20},
+                                         OpenPairCase{"HiLoKeepsTheSmallBet", GameType::StudHiLo, 10}),
+                         [](const auto &info) { return std::string(info.param.FName); });
+
 TEST(Stud, TimedOutBringInPostsTheBringIn)
 {
     TableHarness h(StudConfig(GameType::Stud, 3));
