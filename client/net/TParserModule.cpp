@@ -38,6 +38,8 @@ bool EqualsLowered(std::string_view text, std::string_view lowered)
                                                        [](char a, char b) { return LowerAscii(a) == b; });
 }
 
+constexpr size_t kKeptBufferCapacity = 1024 * 1024;
+
 void Log(const char *message, int level)
 {
     if (level <= Logger.Level())
@@ -50,7 +52,7 @@ TParserModule::TParserModule(QObject *parent) : QObject(parent)
 {
     ParserModule = this;
     if (TCPSocketModule)
-        TCPSocketModule->SetOnReceive(this, [this](std::string text) { RunCommand(std::move(text)); });
+        TCPSocketModule->SetOnReceive(this, [this](const std::string &text) { RunCommand(text); });
 }
 
 TParserModule::~TParserModule()
@@ -63,12 +65,19 @@ TParserModule::~TParserModule()
 
 void TParserModule::RegisterRoute(std::string_view objectName, RouteHandler handler)
 {
-    FRoutes[Lowered(objectName)] = std::move(handler);
+    const std::string name = Lowered(objectName);
+    for (auto &route : FRoutes)
+        if (route.first == name) {
+            route.second = std::move(handler);
+            return;
+        }
+    FRoutes.emplace_back(name, std::move(handler));
 }
 
 void TParserModule::UnregisterRoute(std::string_view objectName)
 {
-    FRoutes.erase(Lowered(objectName));
+    const std::string name = Lowered(objectName);
+    std::erase_if(FRoutes, [&](const auto &route) { return route.first == name; });
 }
 
 void TParserModule::SetUserIDSource(UserIDSource source)
@@ -132,30 +141,33 @@ bool TParserModule::SendText(const std::string &Text)
     return TCPSocketModule && TCPSocketModule->Send(Text);
 }
 
-// Every text is queued first and the queue is drained in arrival order. A message that
-// arrives while a handler runs (a modal box keeps the event loop going) re-enters here
-// and is routed at once; the outer drain then goes on. Each message gets its own
-// document, so a nested routing never invalidates the node an outer handler holds.
-void TParserModule::RunCommand(std::string Text)
+// Messages are routed strictly in arrival order. A message that arrives while a handler
+// runs (a modal box keeps the event loop going) re-enters here and is routed at once;
+// the outer handling then goes on. Each nesting level parses in a buffer of its own, so a
+// nested routing never invalidates the node an outer handler holds, and the buffers keep
+// their capacity so routing a message does not allocate for its text.
+void TParserModule::RunCommand(const std::string &Text)
 {
     Log("ParserModule.RunCommand started", 2);
-    if (!Text.empty())
-        FInbox.push_back(std::move(Text));
-    while (!FInbox.empty()) {
-        std::string text = std::move(FInbox.front());
-        FInbox.pop_front();
-        if (text.empty())
-            continue;
-        try {
-            Route(text);
-        } catch (const std::exception &e) {
-            Log("ParserModule.RunCommand failed.", 1);
-            Logger.Log(QStringLiteral("ParserModule.RunCommand error: %1").arg(QString::fromUtf8(e.what())),
-                       3);
-        } catch (...) {
-            Log("ParserModule.RunCommand failed.", 1);
-        }
+    if (Text.empty())
+        return;
+    if (FDepth == FBuffers.size())
+        FBuffers.emplace_back();
+    std::string &buffer = FBuffers[FDepth];
+    buffer.assign(Text);
+    ++FDepth;
+    try {
+        Route(buffer);
+    } catch (const std::exception &e) {
+        Log("ParserModule.RunCommand failed.", 1);
+        Logger.Log(QStringLiteral("ParserModule.RunCommand error: %1").arg(QString::fromUtf8(e.what())), 3);
+    } catch (...) {
+        Log("ParserModule.RunCommand failed.", 1);
     }
+    --FDepth;
+    // Do not keep a huge reply's buffer around.
+    if (buffer.capacity() > kKeptBufferCapacity)
+        std::string().swap(buffer);
 }
 
 namespace {
@@ -174,16 +186,19 @@ void TParserModule::Route(std::string &Text)
     if (!parsed)
         throw ParseFailure(parsed.description());
     const pugi::xml_node root = doc.document_element();
-    std::string key;
-    if (EqualsLowered(root.name(), "object"))
-        key = Lowered(root.attribute("name").value());
-    const auto route = key.empty() ? FRoutes.end() : FRoutes.find(key);
-    if (route == FRoutes.end() || !route->second) {
+    const RouteHandler *found = nullptr;
+    if (EqualsLowered(root.name(), "object")) {
+        const std::string_view key = root.attribute("name").value();
+        for (const auto &route : FRoutes)
+            if (!key.empty() && EqualsLowered(key, route.first) && route.second)
+                found = &route.second;
+    }
+    if (!found) {
         Log("ParserModule.RunCommand - dont be recognized.", 2);
         return;
     }
     // Copy the handler: it may unregister its own route while it runs.
-    const RouteHandler handler = route->second;
+    const RouteHandler handler = *found;
     handler(root);
 }
 

@@ -10,9 +10,10 @@
 
 #include <deque>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class TDataList;
 
@@ -50,7 +51,7 @@ public:
     bool XMLSend(const pugi::xml_document &Doc);
 
     // The connection module's receive hook: routes Text and everything queued before it.
-    void RunCommand(std::string Text);
+    void RunCommand(const std::string &Text);
 
     // True exactly when Node carries "result" = 0. Code is the result (-1 when missing or
     // not a number); when ShowError is set a failure shows the server's result text.
@@ -146,8 +147,11 @@ private:
     int Me() const;
     QString Setting(const QString &Name) const;
 
-    std::deque<std::string> FInbox;
-    std::map<std::string, RouteHandler> FRoutes;
+    // One parse buffer per nesting level of RunCommand (a deque keeps them in place).
+    std::deque<std::string> FBuffers;
+    size_t FDepth = 0;
+    // Object name in lower case -> handler; a handful of entries, scanned in order.
+    std::vector<std::pair<std::string, RouteHandler>> FRoutes;
     UserIDSource FUserIDSource;
     const TDataList *FSettings = nullptr;
 };

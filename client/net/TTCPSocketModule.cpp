@@ -424,7 +424,7 @@ void TTCPSocketModule::ReadDataTimerTimer()
             Log("ConnectionModule Receive:", 2);
             Log(QString::fromStdString(body), 2);
         }
-        FOnReceive(std::move(body));
+        FOnReceive(body);
         // A handler may have dropped the connection; the rest belongs to it.
         if (!FConnected)
             return;

@@ -31,7 +31,7 @@ class TTCPSocketModule : public QObject {
     Q_OBJECT
 public:
     using Hook = std::function<void()>;
-    using ReceiveHook = std::function<void(std::string)>;
+    using ReceiveHook = std::function<void(const std::string &)>;
 
     static constexpr int PingInterval = 10000;
     static constexpr int ReadDataInterval = 10;
@@ -122,7 +122,7 @@ private:
     QTimer FReadDataTimer;
     TEventSlot<> FOnConnected;
     TEventSlot<> FOnDisconnected;
-    TEventSlot<std::string> FOnReceive;
+    TEventSlot<const std::string &> FOnReceive;
 };
 
 // The connection module of the running client (null until created).

@@ -23,7 +23,7 @@ protected:
     {
         // The test fires the cutting tick itself.
         FSocket.ReadDataTimer().setInterval(3600 * 1000);
-        FSocket.SetOnReceive(nullptr, [this](std::string text) { FReceived.push_back(std::move(text)); });
+        FSocket.SetOnReceive(nullptr, [this](const std::string &text) { FReceived.push_back(text); });
         FSocket.SetOnConnected(nullptr, [this] { ++FConnects; });
         FSocket.SetOnDisconnected(nullptr, [this] { ++FDisconnects; });
         FSocket.SetSettings(&FSettings);

@@ -24,7 +24,7 @@ struct TlsRun {
         Settings.SetString(QStringLiteral("sslcafile"), caFile);
         Socket.SetSettings(&Settings);
         Socket.ReadDataTimer().setInterval(3600 * 1000);
-        Socket.SetOnReceive(nullptr, [this](std::string text) { Received.push_back(std::move(text)); });
+        Socket.SetOnReceive(nullptr, [this](const std::string &text) { Received.push_back(text); });
         Socket.SetOnConnected(nullptr, [this] { ++Connects; });
         Socket.SetOnDisconnected(nullptr, [this] { ++Disconnects; });
         Socket.SetMode(tmSSL);
