@@ -24,7 +24,7 @@ struct Default {
 
 // Every setting with a default; the deployment values (server, web addresses, pass
 // phrase, keys) are here too so an operator can point a client elsewhere.
-constexpr std::array<Default, 28> Defaults{{
+constexpr std::array<Default, 29> Defaults{{
     {"HideWelcomeMessage", "1"},
     {"ShowPlayMoneyTables", "1"},
     {"ShowNoLimitTables", "0"},
@@ -53,6 +53,8 @@ constexpr std::array<Default, 28> Defaults{{
     {TSettingsStore::SslCaFile, ""},
     {TSettingsStore::UpdatePublicKey, ""},
     {TSettingsStore::DiagnosticsCode, "R8W3N6Y1L4P9Z2X7C5V0B3M8Q1T6K4J9H2G7F5D0S3A8E1U6W4R9"},
+    // The lobby access code (TLobbyModule::LobbyAccessCodeSetting).
+    {"lobbyaccesscode", "Z1Y4X7W2V5U8T3S6R9Q0P4N7M1L5K8J2H6G9F3E0D4C7B1A5Z8Y2"},
 }};
 
 // Defaults that never replace a value the tree already holds.
