@@ -1,0 +1,450 @@
+#include "tables/TableProcess.h"
+
+#include "cashier/Ledger.h"
+#include "engine/SecureRandom.h"
+#include "files/FileStore.h"
+#include "lobby/TableDirectory.h"
+#include "protocol/ConnectionHub.h"
+#include "protocol/ServerLog.h"
+#include "protocol/ServerServices.h"
+#include "store/Database.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <sstream>
+
+namespace cr {
+
+namespace {
+
+constexpr const char *RobotNames[] = {"Ada_bot",   "Basil_bot", "Clara_bot", "Dexter_bot", "Edna_bot",
+                                      "Felix_bot", "Greta_bot", "Hugo_bot",  "Iris_bot"};
+
+std::string NodeText(const pugi::xml_node &node)
+{
+    std::ostringstream out;
+    node.print(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return out.str();
+}
+
+std::int64_t NowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+} // namespace
+
+TableProcess::TableProcess(TableHost host, TableSetup setup, std::unique_ptr<RandomSource> deck,
+                           std::unique_ptr<RandomSource> robots)
+    : FHost(host), FSetup(std::move(setup)), FRobotRandom(std::move(robots)),
+      FTable(std::make_unique<PokerTable>(FSetup.Config, std::move(deck))), FBrain(*FRobotRandom)
+{
+    TurnTimer.setSingleShot(true);
+    RobotTimer.setSingleShot(true);
+    NextHandTimer.setSingleShot(true);
+    connect(&TurnTimer, &QTimer::timeout, this, &TableProcess::TurnTimerTimer);
+    connect(&RobotTimer, &QTimer::timeout, this, &TableProcess::RobotTimerTimer);
+    connect(&NextHandTimer, &QTimer::timeout, this, &TableProcess::NextHandTimerTimer);
+    SeatRobots();
+    Pump();
+    PushLobby();
+}
+
+TableProcess::~TableProcess() = default;
+
+void TableProcess::Log(const std::string &line) const
+{
+    FHost.Services.Log.Write("table " + std::to_string(Id()) + ": " + line);
+}
+
+int TableProcess::SeatOfUser(std::int32_t userId) const
+{
+    if (userId <= 0)
+        return 0;
+    for (const auto &[seat, o] : FSeats)
+        if (!o.Robot && o.UserId == userId)
+            return seat;
+    return 0;
+}
+
+std::int64_t TableProcess::ReservedAt(int seat) const
+{
+    const auto it = FSeats.find(seat);
+    return it == FSeats.end() ? 0 : it->second.Reserved;
+}
+
+bool TableProcess::SeatConnected(std::int32_t userId) const
+{
+    return std::any_of(FWatchers.begin(), FWatchers.end(),
+                       [userId](const auto &w) { return w.second.UserId == userId; });
+}
+
+SeatFace TableProcess::FaceOf(int seat) const
+{
+    const auto it = FSeats.find(seat);
+    return it == FSeats.end() ? SeatFace{} : it->second.Face;
+}
+
+SeatFace TableProcess::HumanFace(std::int32_t userId) const
+{
+    SeatFace face;
+    face.UserId = userId;
+    QSqlQuery q = FHost.Services.Db.Exec(
+        QStringLiteral("SELECT location, show_location FROM users WHERE id = ?"), {userId});
+    if (q.next() && q.value(1).toInt() != 0)
+        face.City = q.value(0).toString().toStdString();
+    if (FHost.Services.Files)
+        if (const auto logo = FHost.Services.Files->PlayerLogo(userId))
+            face.Avatar = logo->Version;
+    return face;
+}
+
+// --- Sending -------------------------------------------------------------------------------
+
+void TableProcess::SendToWatcher(std::uint64_t connectionId, const std::string &gaactionBody)
+{
+    FHost.Services.Hub.SendTo(connectionId, "<object name=\"process\"><gaaction processid=\"" +
+                                                std::to_string(Id()) + "\">" + gaactionBody +
+                                                "</gaaction></object>");
+}
+
+void TableProcess::SendSnapshot(std::uint64_t connectionId, const char *name)
+{
+    const auto w = FWatchers.find(connectionId);
+    const int viewer = w == FWatchers.end() ? GameMessages::Observer : SeatOfUser(w->second.UserId);
+    pugi::xml_document doc;
+    GameMessages::AppendSnapshot(doc, name, *FTable, FSetup.Facts, viewer,
+                                 [this](int seat) { return FaceOf(seat); });
+    SendToWatcher(connectionId, NodeText(doc.first_child()));
+}
+
+void TableProcess::SendError(std::uint64_t connectionId, int code, const std::string &text)
+{
+    pugi::xml_document doc;
+    pugi::xml_node e = doc.append_child("error");
+    e.append_attribute("code").set_value(code);
+    e.append_attribute("text").set_value(text.c_str());
+    SendToWatcher(connectionId, NodeText(e));
+}
+
+// --- Engine events ------------------------------------------------------------------------
+
+void TableProcess::Pump()
+{
+    if (FPumping)
+        return;
+    FPumping = true;
+    try {
+        for (;;) {
+            std::vector<TableEvent> events = FTable->TakeEvents();
+            if (!events.empty()) {
+                Deliver(events);
+                continue;
+            }
+            if (FHost.Timing.RobotThinkMs == 0 && RobotMove())
+                continue;
+            break;
+        }
+    } catch (...) {
+        FPumping = false;
+        throw;
+    }
+    FPumping = false;
+    ScheduleNext();
+}
+
+void TableProcess::Deliver(const std::vector<TableEvent> &events)
+{
+    const GameMessages::FaceOf faces = [this](int seat) { return FaceOf(seat); };
+    // Each watcher sees the batch from its own seat; render once per seat.
+    // A seat that empties inside the batch still gets its player the rest of the batch.
+    std::map<std::uint64_t, int> viewerOf;
+    std::map<int, std::string> bodies;
+    for (const auto &[conn, w] : FWatchers) {
+        viewerOf[conn] = SeatOfUser(w.UserId);
+        bodies[viewerOf[conn]];
+    }
+    const auto render = [&](const TableEvent &event, int viewer) {
+        pugi::xml_document doc;
+        GameMessages::AppendEvent(doc, event, viewer, faces);
+        std::string text;
+        for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+            text += NodeText(n);
+        return text;
+    };
+    for (const TableEvent &event : events) {
+        if (const auto *started = std::get_if<ev::HandStarted>(&event)) {
+            // Only the seats dealt in keep their record of the hand.
+            for (auto it = FSeatRecords.begin(); it != FSeatRecords.end();)
+                it = std::none_of(started->FPlayers.begin(), started->FPlayers.end(),
+                                  [&](const ev::SeatStack &p) { return p.FSeat == it->first; })
+                         ? FSeatRecords.erase(it)
+                         : std::next(it);
+        }
+        std::map<int, std::string> rendered;
+        const auto textFor = [&](int viewer) -> const std::string & {
+            auto it = rendered.find(viewer);
+            if (it == rendered.end())
+                it = rendered.emplace(viewer, render(event, viewer)).first;
+            return it->second;
+        };
+        for (auto &[viewer, body] : bodies)
+            body += textFor(viewer);
+        if (FRecord.HandId > 0) {
+            FRecord.Content += textFor(GameMessages::ViewerAll);
+            for (auto &[seat, content] : FSeatRecords)
+                content += textFor(seat);
+        }
+        Settle(event);
+    }
+    for (const auto &[conn, viewer] : viewerOf) {
+        const std::string &body = bodies[viewer];
+        if (!body.empty())
+            SendToWatcher(conn, body);
+    }
+}
+
+void TableProcess::Settle(const TableEvent &event)
+{
+    if (const auto *left = std::get_if<ev::PlayerLeft>(&event)) {
+        const auto it = FSeats.find(left->FSeat);
+        if (it == FSeats.end())
+            return;
+        if (it->second.Robot)
+            FRobotChipsIn -= left->FCashOut;
+        else
+            PayBack(left->FSeat, left->FCashOut, "left the table");
+        FSeats.erase(it);
+        PushLobby();
+    } else if (const auto *finished = std::get_if<ev::HandFinished>(&event)) {
+        if (FRecord.HandId == finished->FHandId) {
+            FRecord.EndedMs = NowMs();
+            for (const auto &[seat, content] : FSeatRecords)
+                if (const auto o = FSeats.find(seat); o != FSeats.end() && !o->second.Robot)
+                    FRecord.Players.push_back({o->second.UserId, seat, content});
+            try {
+                FHost.Hands.Save(FRecord);
+            } catch (const std::exception &e) {
+                Log(std::string("hand record not saved: ") + e.what());
+            }
+        }
+        FRecord = {};
+        FSeatRecords.clear();
+        PushLobby();
+    }
+}
+
+void TableProcess::PayBack(int seat, std::int64_t chips, const char *why)
+{
+    Occupant &o = FSeats.at(seat);
+    try {
+        Ledger(FHost.Services.Db)
+            .ReturnChips(o.UserId, FSetup.Facts.Currency, o.Reserved, chips,
+                         FSetup.Facts.Name + " #" + std::to_string(Id()));
+        Log("user " + std::to_string(o.UserId) + " " + why + " with " + GameMessages::Amount(chips));
+        o.Reserved = 0;
+    } catch (const std::exception &e) {
+        // Nothing else can hold the money: the journal keeps the reservation for a manual fix.
+        Log("user " + std::to_string(o.UserId) + ": chips " + GameMessages::Amount(chips) +
+            " NOT returned: " + e.what());
+    }
+}
+
+// --- What comes next -----------------------------------------------------------------------
+
+bool TableProcess::RobotMove()
+{
+    const int actor = FTable->ActorSeat();
+    const auto it = FSeats.find(actor);
+    if (actor == 0 || it == FSeats.end() || !it->second.Robot)
+        return false;
+    RobotDecision d = FBrain.Decide(FTable->ViewFor(actor));
+    if (d.FType == ActionType::Bet || d.FType == ActionType::Raise) {
+        // Robots bet in whole chip units like everyone else.
+        const auto options = FTable->CurrentOptions();
+        const Chips unit = FSetup.Config.FChipUnit;
+        d.FAmountTo = std::clamp(d.FAmountTo / unit * unit, options->FMinTo, options->FMaxTo);
+    }
+    if (!FTable->Act(actor, d.FType, d.FAmountTo).empty())
+        FTable->TimeOut(actor);
+    return true;
+}
+
+void TableProcess::ScheduleNext()
+{
+    const int actor = FTable->ActorSeat();
+    if (actor != FTurnSeat)
+        TurnTimer.stop();
+    if (actor > 0) {
+        const auto it = FSeats.find(actor);
+        if (it != FSeats.end() && it->second.Robot) {
+            if (!RobotTimer.isActive())
+                RobotTimer.start(FHost.Timing.RobotThinkMs);
+        } else if (actor != FTurnSeat || !TurnTimer.isActive()) {
+            FTurnSeat = actor;
+            TurnTimer.start(FSetup.Config.FTurnSeconds * 1000);
+        }
+        return;
+    }
+    FTurnSeat = 0;
+    RobotTimer.stop();
+    if (FTable->HandInProgress() || NextHandTimer.isActive())
+        return;
+    // Robots do not play among themselves: a hand needs a human ready to play.
+    for (const auto &[seat, o] : FSeats) {
+        const SeatState &s = FTable->Seat(seat);
+        if (!o.Robot && s.FOccupied && !s.FSittingOut && s.FConnected && s.FStack > 0) {
+            NextHandTimer.start(FHost.Timing.NextHandMs);
+            return;
+        }
+    }
+}
+
+void TableProcess::StartNextHand()
+{
+    if (FTable->HandInProgress())
+        return;
+    TopUpRobots();
+    if (!FTable->CanStartHand()) {
+        Pump();
+        return;
+    }
+    const GameMessages::FaceOf faces = [this](int seat) { return FaceOf(seat); };
+    const auto snapshot = [&](int viewer) {
+        pugi::xml_document doc;
+        GameMessages::AppendSnapshot(doc, "procinit", *FTable, FSetup.Facts, viewer, faces);
+        return NodeText(doc.first_child());
+    };
+    FSeatRecords.clear();
+    for (const auto &[seat, o] : FSeats)
+        if (!o.Robot)
+            FSeatRecords[seat] = snapshot(seat);
+    FRecord = {};
+    FRecord.HandId = FHost.Hands.NextHandId();
+    FRecord.TableId = Id();
+    FRecord.TableName = Name();
+    FRecord.StartedMs = NowMs();
+    FRecord.Content = snapshot(GameMessages::ViewerAll);
+    FTable->SetNextHandId(FRecord.HandId);
+    FTable->StartHand();
+    Pump();
+}
+
+void TableProcess::SeatRobots()
+{
+    const int seats = FSetup.Config.FSeatCount;
+    const int count = std::min(FSetup.Robots, seats - 1);
+    const Chips unit = FSetup.Config.FChipUnit;
+    const std::int64_t stake = (FSetup.Facts.MinBuyIn + FSetup.Facts.MaxBuyIn) / 2 / unit * unit;
+    for (int k = 0; k < count; ++k) {
+        const int seat = 1 + k * seats / std::max(count, 1);
+        const std::int32_t id = -(k + 1);
+        const std::string name = RobotNames[k % std::size(RobotNames)];
+        if (stake <= 0 || !FTable->SitDown(seat, id, name, stake).empty())
+            continue;
+        Occupant o;
+        o.UserId = id;
+        o.Robot = true;
+        o.Face.UserId = id;
+        o.Face.City = "Robotville";
+        o.RobotStake = stake;
+        FSeats[seat] = o;
+        FRobotChipsIn += stake;
+    }
+}
+
+void TableProcess::TopUpRobots()
+{
+    for (const auto &[seat, o] : FSeats) {
+        const std::int64_t stack = FTable->Seat(seat).FStack;
+        if (o.Robot && stack < FSetup.Facts.MinBuyIn && FTable->AddChips(seat, o.RobotStake - stack).empty())
+            FRobotChipsIn += o.RobotStake - stack;
+    }
+}
+
+void TableProcess::PushLobby()
+{
+    if (!FHost.Directory)
+        return;
+    std::vector<LobbySeat> players;
+    for (const auto &[seat, o] : FSeats)
+        players.push_back({FTable->Seat(seat).FName, o.Face.City, FTable->Seat(seat).FStack});
+    FHost.Directory->UpdatePlayers(Id(), std::move(players), {});
+}
+
+// --- Timers ----------------------------------------------------------------------------------
+
+void TableProcess::TurnTimerTimer()
+{
+    try {
+        if (FTurnSeat > 0 && FTable->ActorSeat() == FTurnSeat) {
+            Log("seat " + std::to_string(FTurnSeat) + " ran out of time");
+            FTable->TimeOut(FTurnSeat);
+        }
+        FTurnSeat = 0;
+        Pump();
+    } catch (const std::exception &e) {
+        Crash(e.what());
+    }
+}
+
+void TableProcess::RobotTimerTimer()
+{
+    try {
+        RobotMove();
+        Pump();
+    } catch (const std::exception &e) {
+        Crash(e.what());
+    }
+}
+
+void TableProcess::NextHandTimerTimer()
+{
+    try {
+        StartNextHand();
+    } catch (const std::exception &e) {
+        Crash(e.what());
+    }
+}
+
+// --- Failures and shutdown -------------------------------------------------------------------
+
+void TableProcess::ReturnEveryone(const char *why)
+{
+    TurnTimer.stop();
+    RobotTimer.stop();
+    NextHandTimer.stop();
+    for (auto &[seat, o] : FSeats) {
+        if (o.Robot)
+            continue;
+        const SeatState &s = FTable->Seat(seat);
+        // A hand that cannot finish is called off: everyone gets back what they put in.
+        const std::int64_t inPot = FTable->HandInProgress() && s.FInHand ? s.FCommitted : 0;
+        PayBack(seat, s.FStack + s.FPendingChips + inPot, why);
+    }
+}
+
+void TableProcess::Crash(const std::string &why)
+{
+    Log("stopped by a failure: " + why);
+    ReturnEveryone("paid out after a table failure");
+    const std::string text =
+        "<object name=\"process\"><gacrash processid=\"" + std::to_string(Id()) + "\"/></object>";
+    for (const auto &[conn, w] : FWatchers)
+        FHost.Services.Hub.SendTo(conn, text);
+    FWatchers.clear();
+    FAdmitted.clear();
+    FSeats.clear();
+    FRecord = {};
+    FSeatRecords.clear();
+    FPumping = false;
+    FRobotChipsIn = 0;
+    // A fresh table with the same stakes; robots sit down again.
+    FTable = std::make_unique<PokerTable>(FSetup.Config, std::make_unique<SecureRandom>());
+    FTable->TakeEvents();
+    SeatRobots();
+    FTable->TakeEvents();
+    PushLobby();
+}
+
+} // namespace cr

@@ -1,0 +1,170 @@
+#pragma once
+#include "engine/PokerTable.h"
+#include "engine/RobotBrain.h"
+#include "tables/GameMessages.h"
+#include "tables/HandRecorder.h"
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+namespace cr {
+
+struct ServerServices;
+class TableDirectory;
+
+// How quickly a table moves on. Tests set both delays to 0: robots then act at once and
+// the next hand starts from a zero-length timer.
+struct TableTiming {
+    int RobotThinkMs = 1200;
+    int NextHandMs = 3000;
+};
+
+// Everything a table needs from the rest of the server.
+struct TableHost {
+    ServerServices &Services;
+    TableDirectory *Directory = nullptr; // lobby pushes; none in bare tests
+    HandRecorder &Hands;
+    const TableTiming &Timing;
+};
+
+// Who sends a game action: the connection and the user logged in on it (0 for nobody).
+struct TableRequester {
+    std::uint64_t ConnectionId = 0;
+    std::int32_t UserId = 0;
+    std::string LoginName;
+};
+
+// The lobby's description of a table, turned into what the engine and the views need.
+struct TableSetup {
+    TableFacts Facts;
+    TableConfig Config;
+    std::string PasswordHash; // empty: open table; else "iterations:salt:digest" in hex
+    int Robots = 0;
+};
+
+// One running cash table: the engine, the people watching it, the seated players' money,
+// the turn and robot timers, and the hand records. Every change of the engine is followed
+// by Pump, which sends the engine's events to every watcher as that watcher may see them.
+// Chips are never lost: a buy-in is reserved in the ledger before the player sits, and
+// whatever the player has on leaving (by choice, on crash or at shutdown) goes back.
+class TableProcess : public QObject {
+    Q_OBJECT
+public:
+    enum ErrorCode {
+        NotLoggedIn = 1,
+        NotSeated = 2,
+        NotYourTurn = 3,
+        BadAmount = 4,
+        SeatTaken = 5,
+        NotEnoughMoney = 6,
+        BadAction = 7,
+        AlreadySeated = 8,
+        NoAccess = 9,
+        ChatNotAllowed = 10,
+    };
+
+    TableProcess(TableHost host, TableSetup setup, std::unique_ptr<RandomSource> deck,
+                 std::unique_ptr<RandomSource> robots);
+    ~TableProcess() override;
+
+    // One game action of a view (the child of its "gaaction").
+    void HandleAction(const TableRequester &who, pugi::xml_node action);
+    // The connection is gone or its user logged out: seated players become disconnected.
+    void ConnectionGone(std::uint64_t connectionId);
+    // A seated player logged in again: the new connection watches and gets a snapshot.
+    void UserLoggedIn(const TableRequester &who);
+    // Stands every human up and pays them back (server shutdown).
+    void ReturnEveryone(const char *why);
+
+    std::int32_t Id() const { return FSetup.Facts.ProcessId; }
+    const std::string &Name() const { return FSetup.Facts.Name; }
+    const PokerTable &Engine() const { return *FTable; }
+    int SeatOfUser(std::int32_t userId) const;
+    // Chips the robots were given from outside (their buy-ins and top-ups).
+    std::int64_t RobotChipsIn() const { return FRobotChipsIn; }
+    // Money reserved in the ledger for a seat's buy-ins; 0 for robots and empty seats.
+    std::int64_t ReservedAt(int seat) const;
+    bool Watching(std::uint64_t connectionId) const { return FWatchers.count(connectionId) > 0; }
+
+    // Named timer handlers; tests call them directly.
+    void TurnTimerTimer();
+    void RobotTimerTimer();
+    void NextHandTimerTimer();
+
+private:
+    struct Occupant {
+        std::int32_t UserId = 0; // negative for robots
+        bool Robot = false;
+        SeatFace Face;
+        std::int64_t Reserved = 0; // ledger reservation for this seat
+        std::int64_t RobotStake = 0;
+    };
+    struct Watcher {
+        std::int32_t UserId = 0;
+    };
+    using Handler = void (TableProcess::*)(const TableRequester &, pugi::xml_node);
+
+    void CheckEnter(const TableRequester &who, pugi::xml_node action);
+    void ProcInit(const TableRequester &who, pugi::xml_node action);
+    void ProcState(const TableRequester &who, pugi::xml_node action);
+    void ProcLeave(const TableRequester &who, pugi::xml_node action);
+    void Sit(const TableRequester &who, pugi::xml_node action);
+    void Stand(const TableRequester &who, pugi::xml_node action);
+    void SitOut(const TableRequester &who, pugi::xml_node action);
+    void Act(const TableRequester &who, pugi::xml_node action);
+    void AddChips(const TableRequester &who, pugi::xml_node action);
+    void Chat(const TableRequester &who, pugi::xml_node action);
+
+    bool PasswordMatches(const std::string &password) const;
+    void Admit(const TableRequester &who);
+    void SendSnapshot(std::uint64_t connectionId, const char *name);
+    void SendError(std::uint64_t connectionId, int code, const std::string &text);
+    void SendToWatcher(std::uint64_t connectionId, const std::string &gaactionBody);
+    void SendGameText(std::uint64_t connectionId, const pugi::xml_node &gaaction);
+    int RequireSeat(const TableRequester &who);
+    std::int64_t ParseAmount(pugi::xml_node action, const char *name) const;
+
+    // Sends the engine's events, settles money, records hands, then arranges what comes next.
+    void Pump();
+    void Deliver(const std::vector<TableEvent> &events);
+    void Settle(const TableEvent &event);
+    void ScheduleNext();
+    bool RobotMove();
+    void StartNextHand();
+    void TopUpRobots();
+    void SeatRobots();
+    void PushLobby();
+    void Crash(const std::string &why);
+    void PayBack(int seat, std::int64_t chips, const char *why);
+    SeatFace FaceOf(int seat) const;
+    SeatFace HumanFace(std::int32_t userId) const;
+    bool SeatConnected(std::int32_t userId) const;
+    void Log(const std::string &line) const;
+
+    TableHost FHost;
+    TableSetup FSetup;
+    std::unique_ptr<RandomSource> FDeckRandom;
+    std::unique_ptr<RandomSource> FRobotRandom;
+    std::unique_ptr<PokerTable> FTable;
+    RobotBrain FBrain;
+    std::map<int, Occupant> FSeats;
+    std::map<std::uint64_t, Watcher> FWatchers;
+    std::map<std::uint64_t, bool> FAdmitted; // connections that passed the password check
+    std::int64_t FRobotChipsIn = 0;
+    int FTurnSeat = 0;
+    bool FPumping = false;
+    // The hand being recorded.
+    HandRecorder::Hand FRecord;
+    std::map<int, std::string> FSeatRecords; // seat -> content as that seat sees it
+    QTimer TurnTimer;
+    QTimer RobotTimer;
+    QTimer NextHandTimer;
+};
+
+} // namespace cr

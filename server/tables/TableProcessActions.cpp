@@ -1,0 +1,301 @@
+// The game actions a table view sends: entering, seats, decisions, chips and chat.
+#include "accounts/PasswordHasher.h"
+#include "cashier/Ledger.h"
+#include "cashier/Money.h"
+#include "protocol/BadRequest.h"
+#include "protocol/ServerLog.h"
+#include "protocol/ServerServices.h"
+#include "store/Database.h"
+#include "tables/TableProcess.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <cstring>
+#include <map>
+
+namespace cr {
+
+namespace {
+
+constexpr std::size_t MaxChatBytes = 200;
+
+const std::map<std::string, ActionType, std::less<>> &ActionTypes()
+{
+    static const std::map<std::string, ActionType, std::less<>> types = {
+        {"fold", ActionType::Fold}, {"check", ActionType::Check}, {"call", ActionType::Call},
+        {"bet", ActionType::Bet},   {"raise", ActionType::Raise}, {"bringin", ActionType::BringIn},
+    };
+    return types;
+}
+
+// A request that cannot be served: the view gets an "error" element and nothing changes.
+struct Refusal {
+    int Code;
+    std::string Text;
+};
+
+} // namespace
+
+void TableProcess::HandleAction(const TableRequester &who, pugi::xml_node action)
+{
+    static const std::map<std::string, Handler, std::less<>> handlers = {
+        {"gacheckenter", &TableProcess::CheckEnter},
+        {"procinit", &TableProcess::ProcInit},
+        {"procstate", &TableProcess::ProcState},
+        {"procleave", &TableProcess::ProcLeave},
+        {"sit", &TableProcess::Sit},
+        {"stand", &TableProcess::Stand},
+        {"sitout", &TableProcess::SitOut},
+        {"act", &TableProcess::Act},
+        {"addchips", &TableProcess::AddChips},
+        {"chat", &TableProcess::Chat},
+    };
+    const auto it = handlers.find(action.name());
+    if (it == handlers.end()) {
+        SendError(who.ConnectionId, BadAction, "unknown game action");
+        return;
+    }
+    try {
+        (this->*(it->second))(who, action);
+        Pump();
+    } catch (const Refusal &r) {
+        Log("refused " + std::string(action.name()) + " from user " + std::to_string(who.UserId) + ": " +
+            r.Text);
+        SendError(who.ConnectionId, r.Code, r.Text);
+    } catch (const std::exception &e) {
+        Crash(e.what());
+    }
+}
+
+int TableProcess::RequireSeat(const TableRequester &who)
+{
+    if (who.UserId <= 0)
+        throw Refusal{NotLoggedIn, "Please log in first."};
+    const int seat = SeatOfUser(who.UserId);
+    if (seat == 0)
+        throw Refusal{NotSeated, "You are not seated at this table."};
+    return seat;
+}
+
+std::int64_t TableProcess::ParseAmount(pugi::xml_node action, const char *name) const
+{
+    const std::optional<std::int64_t> amount = Money::Parse(action.attribute(name).value());
+    if (!amount || *amount <= 0 || *amount > Money::MaxAmount || *amount % FSetup.Config.FChipUnit != 0)
+        throw Refusal{BadAmount, "That amount is not valid."};
+    return *amount;
+}
+
+bool TableProcess::PasswordMatches(const std::string &password) const
+{
+    const QStringList parts = QString::fromStdString(FSetup.PasswordHash).split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return false;
+    PasswordHasher::Hash stored;
+    stored.Iterations = parts[0].toInt();
+    stored.Salt = QByteArray::fromHex(parts[1].toLatin1());
+    stored.Digest = QByteArray::fromHex(parts[2].toLatin1());
+    return stored.Iterations > 0 && PasswordHasher::Verify(password, stored);
+}
+
+void TableProcess::Admit(const TableRequester &who)
+{
+    FAdmitted[who.ConnectionId] = true;
+    FWatchers[who.ConnectionId] = Watcher{who.UserId};
+}
+
+// --- Entering and leaving --------------------------------------------------------------------
+
+void TableProcess::CheckEnter(const TableRequester &who, pugi::xml_node)
+{
+    const bool locked = !FSetup.PasswordHash.empty() && !FAdmitted.count(who.ConnectionId);
+    SendToWatcher(who.ConnectionId,
+                  std::string("<gacheckenter result=\"0\" password=\"") + (locked ? "1" : "0") + "\"/>");
+    // An open table follows at once with its snapshot; a locked one waits for the password.
+    if (!locked) {
+        Admit(who);
+        SendSnapshot(who.ConnectionId, "procinit");
+    }
+}
+
+void TableProcess::ProcInit(const TableRequester &who, pugi::xml_node action)
+{
+    if (!FSetup.PasswordHash.empty() && !FAdmitted.count(who.ConnectionId) &&
+        !PasswordMatches(action.attribute("password").value())) {
+        Log("wrong table password from connection " + std::to_string(who.ConnectionId));
+        SendToWatcher(who.ConnectionId, "<procclose reason=\"Wrong password.\"/>");
+        return;
+    }
+    Admit(who);
+    SendSnapshot(who.ConnectionId, "procinit");
+}
+
+void TableProcess::ProcState(const TableRequester &who, pugi::xml_node)
+{
+    if (!FSetup.PasswordHash.empty() && !FAdmitted.count(who.ConnectionId))
+        throw Refusal{NoAccess, "This table needs its password."};
+    Admit(who);
+    SendSnapshot(who.ConnectionId, "procstate");
+}
+
+void TableProcess::ProcLeave(const TableRequester &who, pugi::xml_node)
+{
+    if (const int seat = SeatOfUser(who.UserId); seat > 0)
+        FTable->StandUp(seat);
+    FWatchers.erase(who.ConnectionId);
+    FAdmitted.erase(who.ConnectionId);
+}
+
+void TableProcess::ConnectionGone(std::uint64_t connectionId)
+{
+    const auto it = FWatchers.find(connectionId);
+    if (it == FWatchers.end())
+        return;
+    const std::int32_t user = it->second.UserId;
+    FWatchers.erase(it);
+    FAdmitted.erase(connectionId);
+    const int seat = SeatOfUser(user);
+    if (seat == 0 || SeatConnected(user))
+        return;
+    // The player keeps the seat and the stack; the table checks or folds for them.
+    Log("user " + std::to_string(user) + " disconnected at seat " + std::to_string(seat));
+    try {
+        FTable->SetConnected(seat, false);
+        Pump();
+    } catch (const std::exception &e) {
+        Crash(e.what());
+    }
+}
+
+void TableProcess::UserLoggedIn(const TableRequester &who)
+{
+    const int seat = SeatOfUser(who.UserId);
+    const auto watching = FWatchers.find(who.ConnectionId);
+    if (seat == 0 && watching == FWatchers.end())
+        return;
+    // A seated player coming back passed the table's password before.
+    Admit(who);
+    try {
+        if (seat > 0)
+            FTable->SetConnected(seat, true);
+        SendSnapshot(who.ConnectionId, "procstate");
+        Pump();
+    } catch (const std::exception &e) {
+        Crash(e.what());
+    }
+}
+
+// --- Seats and chips -------------------------------------------------------------------------
+
+void TableProcess::Sit(const TableRequester &who, pugi::xml_node action)
+{
+    if (who.UserId <= 0)
+        throw Refusal{NotLoggedIn, "Please log in first."};
+    if (!FAdmitted.count(who.ConnectionId))
+        throw Refusal{NoAccess, "Enter the table first."};
+    if (SeatOfUser(who.UserId) > 0)
+        throw Refusal{AlreadySeated, "You are already seated at this table."};
+    const int seat = action.attribute("seat").as_int(0);
+    if (seat < 1 || seat > FSetup.Config.FSeatCount)
+        throw Refusal{BadAction, "No such seat."};
+    if (FSeats.count(seat) || FTable->Seat(seat).FOccupied)
+        throw Refusal{SeatTaken, "This seat is taken."};
+    const std::int64_t amount = ParseAmount(action, "amount");
+    if (amount < FSetup.Facts.MinBuyIn || amount > FSetup.Facts.MaxBuyIn)
+        throw Refusal{BadAmount, "The buy-in must be between " + GameMessages::Amount(FSetup.Facts.MinBuyIn) +
+                                     " and " + GameMessages::Amount(FSetup.Facts.MaxBuyIn) + "."};
+    const std::string ref = FSetup.Facts.Name + " #" + std::to_string(Id());
+    try {
+        Ledger(FHost.Services.Db).ReserveBuyIn(who.UserId, FSetup.Facts.Currency, amount, ref);
+    } catch (const BadRequest &) {
+        throw Refusal{NotEnoughMoney, "You do not have enough money for this buy-in."};
+    }
+    Occupant o;
+    o.UserId = who.UserId;
+    o.Face = HumanFace(who.UserId);
+    o.Reserved = amount;
+    FSeats[seat] = o;
+    if (const std::string error = FTable->SitDown(seat, who.UserId, who.LoginName, amount); !error.empty()) {
+        PayBack(seat, amount, "could not sit down");
+        FSeats.erase(seat);
+        throw Refusal{SeatTaken, error};
+    }
+    FWatchers[who.ConnectionId].UserId = who.UserId;
+    Log("user " + std::to_string(who.UserId) + " sat at seat " + std::to_string(seat) + " with " +
+        GameMessages::Amount(amount));
+    PushLobby();
+}
+
+void TableProcess::Stand(const TableRequester &who, pugi::xml_node)
+{
+    FTable->StandUp(RequireSeat(who));
+}
+
+void TableProcess::SitOut(const TableRequester &who, pugi::xml_node action)
+{
+    const int seat = RequireSeat(who);
+    FTable->SetSittingOut(seat, std::strcmp(action.attribute("value").value(), "1") == 0);
+}
+
+void TableProcess::AddChips(const TableRequester &who, pugi::xml_node action)
+{
+    const int seat = RequireSeat(who);
+    const std::int64_t amount = ParseAmount(action, "amount");
+    const SeatState &s = FTable->Seat(seat);
+    if (s.FLeaving || s.FStack + s.FPendingChips + amount > FSetup.Facts.MaxBuyIn)
+        throw Refusal{BadAmount,
+                      "Your stack may not pass " + GameMessages::Amount(FSetup.Facts.MaxBuyIn) + "."};
+    try {
+        Ledger(FHost.Services.Db)
+            .ReserveBuyIn(who.UserId, FSetup.Facts.Currency, amount,
+                          FSetup.Facts.Name + " #" + std::to_string(Id()));
+    } catch (const BadRequest &) {
+        throw Refusal{NotEnoughMoney, "You do not have enough money to add these chips."};
+    }
+    FSeats[seat].Reserved += amount;
+    if (const std::string error = FTable->AddChips(seat, amount); !error.empty())
+        throw std::logic_error("chips reserved but not added: " + error);
+}
+
+void TableProcess::Act(const TableRequester &who, pugi::xml_node action)
+{
+    const int seat = RequireSeat(who);
+    if (FTable->ActorSeat() != seat)
+        throw Refusal{NotYourTurn, "It is not your turn."};
+    const auto type = ActionTypes().find(action.attribute("type").value());
+    if (type == ActionTypes().end())
+        throw Refusal{BadAction, "Unknown decision."};
+    const bool sized = type->second == ActionType::Bet || type->second == ActionType::Raise;
+    const std::int64_t amountTo = sized ? ParseAmount(action, "amount") : 0;
+    if (const std::string error = FTable->Act(seat, type->second, amountTo); !error.empty())
+        throw Refusal{sized ? BadAmount : BadAction, error};
+    TurnTimer.stop();
+    FTurnSeat = 0;
+}
+
+void TableProcess::Chat(const TableRequester &who, pugi::xml_node action)
+{
+    if (who.UserId <= 0)
+        throw Refusal{NotLoggedIn, "Please log in first."};
+    if (!FWatchers.count(who.ConnectionId))
+        throw Refusal{NoAccess, "Enter the table first."};
+    const std::string text = action.attribute("text").value();
+    if (text.empty() || text.size() > MaxChatBytes ||
+        std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+        throw Refusal{BadAction, "That chat line cannot be sent."};
+    const auto allowed =
+        FHost.Services.Db.Scalar(QStringLiteral("SELECT chat_allowed FROM users WHERE id = ?"), {who.UserId});
+    if (!allowed || allowed->toInt() == 0)
+        throw Refusal{ChatNotAllowed, "Chat is switched off for your account."};
+    pugi::xml_document doc;
+    pugi::xml_node e = doc.append_child("chat");
+    e.append_attribute("userid").set_value(who.UserId);
+    e.append_attribute("name").set_value(who.LoginName.c_str());
+    e.append_attribute("text").set_value(text.c_str());
+    e.append_attribute("kind").set_value("player");
+    std::ostringstream out;
+    e.print(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    for (const auto &[conn, w] : FWatchers)
+        SendToWatcher(conn, out.str());
+}
+
+} // namespace cr

@@ -1,0 +1,233 @@
+#include "tables/TablesModule.h"
+
+#include "accounts/AccountsModule.h"
+#include "accounts/PasswordHasher.h"
+#include "cashier/Money.h"
+#include "config/ServerConfig.h"
+#include "engine/SecureRandom.h"
+#include "engine/SeededRandom.h"
+#include "lobby/LobbyCatalog.h"
+#include "lobby/LobbyModule.h"
+#include "protocol/BadRequest.h"
+#include "protocol/CommandRegistry.h"
+#include "protocol/ConnectionHub.h"
+#include "protocol/RequestContext.h"
+#include "protocol/ResultCodes.h"
+#include "protocol/ServerLog.h"
+#include "store/Database.h"
+
+namespace cr {
+
+namespace {
+
+constexpr Chips ChipUnit = 100; // one cent: tables never deal in parts of a cent
+constexpr int TurnSeconds = 20;
+
+Chips RoundToUnit(Chips amount)
+{
+    return std::max(ChipUnit, amount / ChipUnit * ChipUnit);
+}
+
+TableDirectory *DirectoryOf(ServerServices &services)
+{
+    auto *lobby = dynamic_cast<LobbyModule *>(services.FindModule("lobby"));
+    return lobby ? &lobby->Directory() : nullptr;
+}
+
+} // namespace
+
+TablesModule::TablesModule()
+{
+    OpenTablesTimer.setSingleShot(true);
+    connect(&OpenTablesTimer, &QTimer::timeout, this, &TablesModule::OpenTablesTimerTimer);
+}
+
+TablesModule::~TablesModule()
+{
+    // Whoever still sits anywhere gets their chips back before the server goes.
+    for (auto &[id, table] : FTables)
+        table->ReturnEveryone("paid out at server shutdown");
+}
+
+std::vector<Migration> TablesModule::Migrations() const
+{
+    std::vector<Migration> steps = HandRecorder::Migrations();
+    steps.push_back({ModuleName, 2, [](Database &db) {
+                         db.Exec(QStringLiteral("CREATE TABLE table_passwords (table_id INTEGER PRIMARY KEY, "
+                                                "password_hash TEXT NOT NULL)"));
+                     }});
+    return steps;
+}
+
+void TablesModule::Register(CommandRegistry &registry, ServerServices &services)
+{
+    FServices = &services;
+    FHands = std::make_unique<HandRecorder>(services.Db);
+    registry.Add("gameadapter", "gaaction", "process", Access::Public,
+                 [this](RequestContext &ctx) { GameAction(ctx); });
+}
+
+void TablesModule::Start(ServerServices &services)
+{
+    if (auto *accounts = dynamic_cast<AccountsModule *>(services.FindModule(AccountsModule::ModuleName)))
+        accounts->SetLocator([this](std::int32_t userId) -> std::optional<AccountsModule::PlayerLocation> {
+            for (const auto &[id, table] : FTables)
+                if (table->SeatOfUser(userId) > 0) {
+                    const TableDirectory *directory = DirectoryOf(*FServices);
+                    const LobbyTable *listed = directory ? directory->FindTable(id) : nullptr;
+                    return AccountsModule::PlayerLocation{id, table->Name(),
+                                                          listed ? LobbyCatalog::GameName(listed->GameTypeId)
+                                                                 : std::string()};
+                }
+            return std::nullopt;
+        });
+    // The demo lobby is written after every module has started; open the tables from the loop.
+    OpenTablesTimer.start(0);
+}
+
+void TablesModule::OpenTablesTimerTimer()
+{
+    TableDirectory *directory = DirectoryOf(*FServices);
+    if (!directory)
+        return;
+    for (const int sub : {subcategory::Holdem, subcategory::Omaha, subcategory::Stud, subcategory::OmahaHiLo,
+                          subcategory::StudHiLo})
+        for (const LobbyTable *listed : directory->TablesIn(sub))
+            if (!FTables.count(listed->Id))
+                Open(*listed);
+    FServices->Log.Write("tables: " + std::to_string(FTables.size()) + " tables running");
+}
+
+int TablesModule::RobotsFor(int seats)
+{
+    return seats <= 2 ? 1 : std::min(4, seats / 2);
+}
+
+std::optional<TableConfig> TablesModule::ConfigFor(const LobbyTable &t)
+{
+    if (t.SubCategoryId == subcategory::MiniTourneys || t.TourneyBuyIn > 0 || t.BigBlind <= 0)
+        return std::nullopt;
+    TableConfig c;
+    c.FGameType = static_cast<GameType>(t.GameTypeId);
+    c.FLimit = static_cast<LimitType>(static_cast<int>(t.Limit));
+    c.FSeatCount = t.Seats;
+    c.FChipUnit = ChipUnit;
+    c.FTurnSeconds = TurnSeconds;
+    c.FSmallBlind = RoundToUnit(t.SmallBlind);
+    c.FBigBlind = RoundToUnit(t.BigBlind);
+    if (c.FLimit == LimitType::FixedLimit) {
+        c.FSmallBet = c.FBigBlind; // the lobby lists fixed limit by its small bet
+        c.FBigBet = 2 * c.FBigBlind;
+    }
+    const GameVariant *variant = GameVariant::ForGameType(t.GameTypeId);
+    if (variant && variant->FBringIn) {
+        c.FSmallBet = c.FBigBlind;
+        c.FBigBet = 2 * c.FBigBlind;
+        c.FBringIn = RoundToUnit(c.FBigBlind / 4);
+        c.FAnte = RoundToUnit(c.FBigBlind / 10);
+    }
+    if (!c.Validate().empty())
+        return std::nullopt;
+    return c;
+}
+
+TableProcess *TablesModule::Open(const LobbyTable &listed)
+{
+    const std::optional<TableConfig> config = ConfigFor(listed);
+    if (!config)
+        return nullptr;
+    TableSetup setup;
+    setup.Facts.ProcessId = listed.Id;
+    setup.Facts.Name = listed.Name;
+    setup.Facts.Currency = listed.Currency;
+    setup.Facts.Sign = Money::Sign(listed.Currency);
+    setup.Facts.MinBuyIn = RoundToUnit(listed.MinBuyIn);
+    setup.Facts.MaxBuyIn = std::max(setup.Facts.MinBuyIn, listed.MaxBuyIn / ChipUnit * ChipUnit);
+    setup.Config = *config;
+    setup.Robots = RobotsFor(listed.Seats);
+    if (const auto hash = FServices->Db.Scalar(
+            QStringLiteral("SELECT password_hash FROM table_passwords WHERE table_id = ?"), {listed.Id}))
+        setup.PasswordHash = hash->toString().toStdString();
+    // With --seed every table deals and its robots choose the same way on every run.
+    std::unique_ptr<RandomSource> deck;
+    std::unique_ptr<RandomSource> robots;
+    if (const auto seed = FServices->Config.Seed) {
+        deck = std::make_unique<SeededRandom>(*seed * 1000003ULL + static_cast<std::uint64_t>(listed.Id));
+        robots = std::make_unique<SeededRandom>(*seed * 7919ULL + static_cast<std::uint64_t>(listed.Id) + 17);
+    } else {
+        deck = std::make_unique<SecureRandom>();
+        robots = std::make_unique<SeededRandom>(SecureRandom().Next64());
+    }
+    auto table =
+        std::make_unique<TableProcess>(TableHost{*FServices, DirectoryOf(*FServices), *FHands, FTiming},
+                                       std::move(setup), std::move(deck), std::move(robots));
+    TableProcess *raw = table.get();
+    FTables[listed.Id] = std::move(table);
+    return raw;
+}
+
+TableProcess *TablesModule::Table(std::int32_t processId)
+{
+    if (const auto it = FTables.find(processId); it != FTables.end())
+        return it->second.get();
+    const TableDirectory *directory = FServices ? DirectoryOf(*FServices) : nullptr;
+    const LobbyTable *listed = directory ? directory->FindTable(processId) : nullptr;
+    return listed ? Open(*listed) : nullptr;
+}
+
+void TablesModule::SetTablePassword(Database &db, std::int32_t tableId, const std::string &password,
+                                    int iterations)
+{
+    if (password.empty()) {
+        db.Exec(QStringLiteral("DELETE FROM table_passwords WHERE table_id = ?"), {tableId});
+        return;
+    }
+    const PasswordHasher::Hash h = PasswordHasher::Make(password, iterations);
+    const QString text = QString::number(h.Iterations) + QLatin1Char(':') +
+                         QString::fromLatin1(h.Salt.toHex()) + QLatin1Char(':') +
+                         QString::fromLatin1(h.Digest.toHex());
+    db.Exec(QStringLiteral("INSERT OR REPLACE INTO table_passwords (table_id, password_hash) VALUES (?, ?)"),
+            {tableId, text});
+}
+
+void TablesModule::GameAction(RequestContext &ctx)
+{
+    const std::int32_t processId = ctx.Int("processid", 1, INT32_MAX);
+    const Session &session = ctx.Sess();
+    // A view speaks for the user logged in on its connection and nobody else.
+    if (const auto claimed = ctx.OptInt("userid", 0, INT32_MAX);
+        claimed && *claimed != 0 && *claimed != session.UserId)
+        throw BadRequest(result::WrongRequest, "game action for another user");
+    pugi::xml_node action = ctx.Command().first_child();
+    while (action && action.type() != pugi::node_element)
+        action = action.next_sibling();
+    if (!action)
+        throw BadRequest(result::WrongRequestFormat, "game action without an action");
+    TableProcess *table = Table(processId);
+    if (!table) {
+        ctx.Reply("<object name=\"process\"><gaaction processid=\"" + std::to_string(processId) +
+                  "\"><procclose reason=\"This table is closed.\"/></gaaction></object>");
+        return;
+    }
+    table->HandleAction({session.ConnectionId, session.UserId, session.LoginName}, action);
+}
+
+void TablesModule::OnLogin(ServerServices &, const Session &session)
+{
+    for (auto &[id, table] : FTables)
+        table->UserLoggedIn({session.ConnectionId, session.UserId, session.LoginName});
+}
+
+void TablesModule::OnLogout(ServerServices &, const Session &session)
+{
+    for (auto &[id, table] : FTables)
+        table->ConnectionGone(session.ConnectionId);
+}
+
+void TablesModule::OnConnectionClosed(ServerServices &, const Session &session)
+{
+    for (auto &[id, table] : FTables)
+        table->ConnectionGone(session.ConnectionId);
+}
+
+} // namespace cr

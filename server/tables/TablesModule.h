@@ -1,0 +1,71 @@
+#pragma once
+#include "protocol/ServerModule.h"
+#include "tables/HandRecorder.h"
+#include "tables/TableProcess.h"
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace cr {
+
+class Database;
+class RequestContext;
+struct LobbyTable;
+
+// The game tables of cardroomd. Every cash table the lobby lists gets a TableProcess with
+// robots in some of its seats; the views' game actions ("gaaction" in the "gameadapter"
+// object, or the bare "%<process>,<dispatcher>*" text) reach the table named by their
+// "processid". Logins, logouts and closed connections are passed on so seated players are
+// protected while away and get a fresh snapshot when they come back.
+class TablesModule : public QObject, public ServerModule {
+    Q_OBJECT
+public:
+    static constexpr const char *ModuleName = "tables";
+
+    TablesModule();
+    ~TablesModule() override;
+
+    std::string Name() const override { return ModuleName; }
+    std::vector<Migration> Migrations() const override;
+    void Register(CommandRegistry &registry, ServerServices &services) override;
+    void Start(ServerServices &services) override;
+    void OnLogin(ServerServices &services, const Session &session) override;
+    void OnLogout(ServerServices &services, const Session &session) override;
+    void OnConnectionClosed(ServerServices &services, const Session &session) override;
+
+    // Robot think time and the pause between hands; applies to every table at once.
+    void SetTiming(const TableTiming &timing) { FTiming = timing; }
+    // The running table, opened from the lobby's listing when needed; nullptr when the lobby
+    // lists no such cash table.
+    TableProcess *Table(std::int32_t processId);
+    std::size_t TableCount() const { return FTables.size(); }
+    HandRecorder &Hands() { return *FHands; }
+
+    // Protects a table with a password (empty removes it); takes effect when the table
+    // opens next. Only a salted hash is stored.
+    static void SetTablePassword(Database &db, std::int32_t tableId, const std::string &password,
+                                 int iterations);
+    // How many robots sit at a table of that size: always leaves seats for people.
+    static int RobotsFor(int seats);
+    // The engine's rules for a listed table; nothing when the table is not a cash table.
+    static std::optional<TableConfig> ConfigFor(const LobbyTable &table);
+
+    // Named timer handler: opens every listed cash table once the lobby is filled.
+    void OpenTablesTimerTimer();
+
+private:
+    void GameAction(RequestContext &ctx);
+    TableProcess *Open(const LobbyTable &listed);
+
+    ServerServices *FServices = nullptr;
+    std::unique_ptr<HandRecorder> FHands;
+    TableTiming FTiming;
+    std::map<std::int32_t, std::unique_ptr<TableProcess>> FTables;
+    QTimer OpenTablesTimer;
+};
+
+} // namespace cr
