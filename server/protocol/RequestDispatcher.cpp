@@ -23,6 +23,10 @@ void RequestDispatcher::Dispatch(Session &session, std::string_view text)
     FServices.Log.WriteMessage("recv conn=" + std::to_string(session.ConnectionId) +
                                    " user=" + std::to_string(session.UserId) + " ",
                                text);
+    if (!text.empty() && text.front() == '%') {
+        DispatchGameAction(session, text);
+        return;
+    }
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
     const pugi::xml_node root = doc.document_element();
@@ -61,6 +65,31 @@ void RequestDispatcher::Dispatch(Session &session, std::string_view text)
     }
     if (!any)
         SendError(session, result::WrongRequestFormat, {}, {}, "no command");
+}
+
+void RequestDispatcher::DispatchGameAction(Session &session, std::string_view text)
+{
+    // A table view's game action travels without the envelope: "%<processid>,<dispatcherid>*"
+    // followed by its "gaaction" element, which then runs as the "gameadapter" command.
+    const std::size_t star = text.find('*');
+    const std::string head(text.substr(1, star == std::string_view::npos ? 0 : star - 1));
+    const std::size_t comma = head.find(',');
+    pugi::xml_document doc;
+    if (star == std::string_view::npos || comma == std::string::npos ||
+        !doc.load_buffer(text.data() + star + 1, text.size() - star - 1) ||
+        std::strcmp(doc.document_element().name(), "gaaction") != 0) {
+        SendError(session, result::WrongRequestFormat, "gameadapter", "gaaction", "bad game action");
+        return;
+    }
+    pugi::xml_node action = doc.document_element();
+    const std::string processId = head.substr(0, comma);
+    if (!action.attribute("processid"))
+        action.append_attribute("processid").set_value(processId.c_str());
+    if (processId != action.attribute("processid").value()) {
+        SendError(session, result::WrongParameter, "gameadapter", "gaaction", "process ids differ");
+        return;
+    }
+    RunCommand(session, "gameadapter", action);
 }
 
 void RequestDispatcher::RunCommand(Session &session, const std::string &object, const pugi::xml_node &command)

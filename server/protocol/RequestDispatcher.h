@@ -27,6 +27,7 @@ public:
     static constexpr const char *HandshakeCommand = "connect";
 
 private:
+    void DispatchGameAction(Session &session, std::string_view text);
     void RunCommand(Session &session, const std::string &object, const pugi::xml_node &command);
     void SendError(Session &session, int code, const std::string &object, const std::string &command,
                    const std::string &reason);
