@@ -388,11 +388,12 @@ void TDataList::LoadNode(const pugi::xml_node &Node, bool Recursive, int Depth, 
     SetAttributeCount(count);
     int index = 0;
     for (pugi::xml_attribute attr = Node.first_attribute(); attr; attr = attr.next_attribute(), ++index) {
-        const QString name = Context.Name(attr.name());
-        if (name == QLatin1String("id") || name == QLatin1String("itemname") ||
-            name == QLatin1String("itemvalue"))
+        // The three fields are matched exactly, as they were read above; "ID" or
+        // "ItemName" are ordinary attributes.
+        const std::string_view raw = attr.name();
+        if (raw == "id" || raw == "itemname" || raw == "itemvalue")
             continue;
-        FAttributeNames[index] = name;
+        FAttributeNames[index] = Context.Name(attr.name());
         FAttributeValues[index] = cr::Variant(Context.Value(attr.value()));
     }
 

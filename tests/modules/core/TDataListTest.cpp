@@ -92,6 +92,17 @@ TEST(TDataListLoad, IdentifierIsKeptOnceKnown)
     EXPECT_EQ(item.ID(), 5);
 }
 
+TEST(TDataListLoad, FieldNamesAreMatchedExactly)
+{
+    pugi::xml_document doc;
+    TDataList item;
+    item.LoadFromXMLNode(Parse(doc, R"(<t ID="9" ItemName="x"/>)"), false);
+    EXPECT_EQ(item.ID(), 0);
+    EXPECT_TRUE(item.Name().isEmpty());
+    EXPECT_EQ(item.GetInteger("id"), 9);
+    EXPECT_EQ(item.GetString("itemname"), "x");
+}
+
 TEST(TDataListLoad, ChildrenWithoutIdAreNumberedByPosition)
 {
     TDataList list;
