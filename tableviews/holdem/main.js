@@ -256,7 +256,15 @@ function start() {
   wireEvents();
   fitStage();
   render();
-  bridge = installBridge(window, (text) => apply(receive(state, text, Date.now())));
+  bridge = installBridge(window, (text) => {
+    // "readytoreceive" is already on its way when drawing runs; a drawing fault must not reach
+    // the host's call.
+    try {
+      apply(receive(state, text, Date.now()));
+    } catch (err) {
+      console.error('table view:', err);
+    }
+  });
   for (const text of first.out) bridge.send(text);
   // Count-downs and the turn timer move on their own.
   setInterval(() => {

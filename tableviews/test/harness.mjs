@@ -91,8 +91,9 @@ function runChromiumOnce(url, { screenshot, size = [784, 552], budgetMs = 4000, 
 }
 
 // Plays a script through the scripted host and returns the host's result object.
-export async function playScript(port, script, opts = {}) {
-  const dom = await runChromium(`http://127.0.0.1:${port}/host.html?script=${encodeURIComponent(script)}`, opts);
+// `settleMs` is how long the host waits after the script before it reports (page time).
+export async function playScript(port, script, { settleMs = 300, ...opts } = {}) {
+  const dom = await runChromium(`http://127.0.0.1:${port}/host.html?script=${encodeURIComponent(script)}&settle=${settleMs}`, opts);
   const m = /<pre id="result">([\s\S]*?)<\/pre>/.exec(dom);
   if (!m || !m[1]) throw new Error(`the host wrote no result:\n${dom.slice(0, 2000)}`);
   const text = m[1].replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"').replace(/&#39;/g, "'").replace(/&amp;/g, '&');

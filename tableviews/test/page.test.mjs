@@ -101,3 +101,13 @@ test('a "Call any" chosen while waiting is sent when the turn comes', { skip, ti
   assert.deepEqual(r.sent.slice(-2), ['<gaaction><act type="call"/></gaaction>', '<readytoreceive/>']);
   assert.deepEqual(r.buttons, []);
 });
+
+test('a recorded hand plays back on its own and sends no game actions', { skip, timeout: 120000 }, async () => {
+  const r = await playScript(port, 'replay-hand.txt', { settleMs: 16000, budgetMs: 30000 });
+  assert.equal(r.error, '');
+  assert.ok(r.sent.includes('<gamestarted/>'));
+  assert.equal(r.sent.filter((t) => /^<(gaaction|newhand|gamestats)/.test(t)).length, 0);
+  assert.match(r.history, /Corvalen folds.*alice wins \$20 from the pot.*Hand #7781 is over/);
+  assert.match(r.hint, /Replay finished/);
+  assert.match(r.title, /Replay/);
+});
