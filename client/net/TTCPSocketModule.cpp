@@ -6,12 +6,13 @@
 #include "core/TLogger.h"
 #include "core/TSettingsStore.h"
 
-#include <QFile>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSslCipher>
 #include <QSslConfiguration>
 #include <QSslSocket>
+
+#include <algorithm>
+#include <cctype>
 
 TTCPSocketModule *TCPSocketModule = nullptr;
 
