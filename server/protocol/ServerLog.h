@@ -17,7 +17,8 @@ public:
     bool Open(const std::string &path);
     void SetEcho(bool toStderr) { FEcho = toStderr; }
     void Write(std::string_view line);
-    // Writes a wire message with its secrets masked.
+    static constexpr std::size_t MaxLoggedMessage = 2048;
+    // Writes a wire message with its secrets masked, cut after MaxLoggedMessage bytes.
     void WriteMessage(std::string_view prefix, std::string_view xml);
 
     // Replaces the values of the attributes that carry secrets (passwords, card number,

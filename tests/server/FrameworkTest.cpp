@@ -167,12 +167,33 @@ TEST(ServerLog, MasksSecretsInAnyMessage)
              Row{"magic", R"(<connect magicword="abc" sessionid="5"/>)",
                  R"(<connect magicword="***" sessionid="5"/>)"},
              Row{"unterminated", R"(<x password="abc)", R"(<x password="***)"},
+             Row{"capitals", R"(<x PassWord="abc"/>)", R"(<x PassWord="***"/>)"},
              Row{"lookalike_kept", R"(<x loginpassword_hint="y" numbers="2"/>)",
                  R"(<x loginpassword_hint="y" numbers="2"/>)"},
          }) {
         SCOPED_TRACE(row.Label);
         EXPECT_EQ(cr::ServerLog::Mask(row.In), row.Out);
     }
+}
+
+TEST(ServerLog, LongMessagesAreCutAfterMasking)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.log");
+    std::string message;
+    {
+        cr::ServerLog log;
+        ASSERT_TRUE(log.Open(path.toStdString()));
+        const std::string head(cr::ServerLog::MaxLoggedMessage - 12, 'a');
+        message = head + " password=\"secret-beyond-the-cut\"/>";
+        log.WriteMessage("recv ", message);
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray line = f.readAll();
+    EXPECT_FALSE(line.contains("secret"));
+    EXPECT_TRUE(line.contains(QByteArray::number(qsizetype(message.size())) + " bytes)"));
+    EXPECT_EQ(line.count('\n'), 1);
 }
 
 TEST(ServerConfig, CommandLine)
