@@ -1,6 +1,6 @@
 // The page in headless Chromium, driven by the scripted host (host.html): what the player sees
 // and what the page sends back through the bridge.
-import { test, before, after } from 'node:test';
+import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, playScript, chromiumAvailable } from './harness.mjs';
 import { fixture } from './support.mjs';
@@ -16,98 +16,101 @@ after(() => server && server.close());
 
 const ready = (sent) => sent.filter((t) => t === '<readytoreceive/>').length;
 
-test('a Hold\'em table mid-hand: seats, cards, pots and the player\'s choices', { skip, timeout: 120000 }, async () => {
-  const r = await playScript(port, 'holdem-midhand.txt');
-  assert.equal(r.error, '');
-  assert.equal(r.sent[0], '<loaded width="784" height="552" version="1.0"/>');
-  assert.equal(ready(r.sent), fixture('holdem-midhand.txt').length);
-  for (const m of ['<gamestarted/>', '<getuserbalance id="1"/>', '<waitingliststatus/>', '<newhand handid="7781"/>', '<getavatarlogo userid="40" version="2"/>']) {
-    assert.ok(r.sent.includes(m), m);
-  }
-  assert.equal(r.seats.length, 8);
-  const me = r.seats.find((s) => s.seat === 3);
-  assert.match(me.classes, /\bme\b/);
-  assert.match(me.classes, /\bacting\b/);
-  assert.equal(me.faceCards, true);
-  assert.equal(me.avatar, '40.jpg', 'the picture path is reduced to its file name in the view folder');
-  const alice = r.seats.find((s) => s.seat === 1);
-  assert.deepEqual([alice.stack, alice.cards, alice.faceCards, alice.noteHas], ['$92', 2, false, true]);
-  assert.equal(r.seats.find((s) => s.seat === 7).cards, 0, 'folded cards leave the table');
-  assert.equal(r.board, 4);
-  assert.match(r.pots, /Pot: \$181/);
-  assert.match(r.pots, /Main pot \$25/);
-  assert.match(r.pots, /Side pot 1 \$36/);
-  assert.deepEqual(r.buttons, ['Fold', 'Call $90', 'Raise to $150']);
-  assert.deepEqual(r.presets, ['½ Pot=22500', 'Pot=36100', 'All-in=46200']);
-  assert.match(r.title, /Aurora.*No Limit \$1\/\$2.*Hand #7781/);
-  assert.match(r.chat, /hiro: good luck all/);
-  assert.match(r.history, /alice raises to \$90/);
-});
+// Each test starts its own browser; they run side by side.
+describe('table page', { concurrency: 4 }, () => {
+  test('a Hold\'em table mid-hand: seats, cards, pots and the player\'s choices', { skip, timeout: 120000 }, async () => {
+    const r = await playScript(port, 'holdem-midhand.txt');
+    assert.equal(r.error, '');
+    assert.equal(r.sent[0], '<loaded width="784" height="552" version="1.0"/>');
+    assert.equal(ready(r.sent), fixture('holdem-midhand.txt').length);
+    for (const m of ['<gamestarted/>', '<getuserbalance id="1"/>', '<waitingliststatus/>', '<newhand handid="7781"/>', '<getavatarlogo userid="40" version="2"/>']) {
+      assert.ok(r.sent.includes(m), m);
+    }
+    assert.equal(r.seats.length, 8);
+    const me = r.seats.find((s) => s.seat === 3);
+    assert.match(me.classes, /\bme\b/);
+    assert.match(me.classes, /\bacting\b/);
+    assert.equal(me.faceCards, true);
+    assert.equal(me.avatar, '40.jpg', 'the picture path is reduced to its file name in the view folder');
+    const alice = r.seats.find((s) => s.seat === 1);
+    assert.deepEqual([alice.stack, alice.cards, alice.faceCards, alice.noteHas], ['$92', 2, false, true]);
+    assert.equal(r.seats.find((s) => s.seat === 7).cards, 0, 'folded cards leave the table');
+    assert.equal(r.board, 4);
+    assert.match(r.pots, /Pot: \$181/);
+    assert.match(r.pots, /Main pot \$25/);
+    assert.match(r.pots, /Side pot 1 \$36/);
+    assert.deepEqual(r.buttons, ['Fold', 'Call $90', 'Raise to $150']);
+    assert.deepEqual(r.presets, ['½ Pot=22500', 'Pot=36100', 'All-in=46200']);
+    assert.match(r.title, /Aurora.*No Limit \$1\/\$2.*Hand #7781/);
+    assert.match(r.chat, /hiro: good luck all/);
+    assert.match(r.history, /alice raises to \$90/);
+  });
 
-test('the pot preset and the raise button send the raise', { skip, timeout: 120000 }, async () => {
-  const r = await playScript(port, 'holdem-midhand.txt,click-pot-raise.txt');
-  assert.equal(r.error, '');
-  assert.equal(r.sent[r.sent.length - 1], '<gaaction><act type="raise" amount="361"/></gaaction>');
-  assert.deepEqual(r.buttons, [], 'the buttons go once the decision is made');
-});
+  test('the pot preset and the raise button send the raise', { skip, timeout: 120000 }, async () => {
+    const r = await playScript(port, 'holdem-midhand.txt,click-pot-raise.txt');
+    assert.equal(r.error, '');
+    assert.equal(r.sent[r.sent.length - 1], '<gaaction><act type="raise" amount="361"/></gaaction>');
+    assert.deepEqual(r.buttons, [], 'the buttons go once the decision is made');
+  });
 
-test('closing the window leaves the table and finishes', { skip, timeout: 120000 }, async () => {
-  const r = await playScript(port, 'holdem-midhand.txt,close-request.txt');
-  assert.deepEqual(r.sent.slice(-3), ['<gaaction><procleave/></gaaction>', '<gamefinished/>', '<readytoreceive/>']);
-});
+  test('closing the window leaves the table and finishes', { skip, timeout: 120000 }, async () => {
+    const r = await playScript(port, 'holdem-midhand.txt,close-request.txt');
+    assert.deepEqual(r.sent.slice(-3), ['<gaaction><procleave/></gaaction>', '<gamefinished/>', '<readytoreceive/>']);
+  });
 
-test('a watching player takes a free seat with the default buy-in', { skip, timeout: 120000 }, async () => {
-  const r = await playScript(port, 'watch-and-sit.txt');
-  assert.equal(r.error, '');
-  assert.ok(r.sent.includes('<gaaction><sit seat="5" amount="64.50"/></gaaction>'));
-  assert.ok(r.sent.includes('<sitdown/>'));
-  assert.equal(r.seats.find((s) => s.seat === 5).name, 'watcher');
-});
+  test('a watching player takes a free seat with the default buy-in', { skip, timeout: 120000 }, async () => {
+    const r = await playScript(port, 'watch-and-sit.txt');
+    assert.equal(r.error, '');
+    assert.ok(r.sent.includes('<gaaction><sit seat="5" amount="64.50"/></gaaction>'));
+    assert.ok(r.sent.includes('<sitdown/>'));
+    assert.equal(r.seats.find((s) => s.seat === 5).name, 'watcher');
+  });
 
-test('game layouts on the page: Omaha Hi/Lo showdown, Stud without a board, a full ten-seat table', { skip, timeout: 180000 }, async () => {
-  const omaha = await playScript(port, 'omahahilo-showdown.txt');
-  assert.equal(omaha.error, '');
-  assert.equal(omaha.board, 5);
-  const cards = Object.fromEntries(omaha.seats.map((s) => [s.name, s.cards]));
-  assert.deepEqual(cards, { ines: 0, Corvalen: 4, karl: 4, luisa: 4 });
-  assert.match(omaha.stageClass, /game-omahahilo/);
-  const me = omaha.seats.find((s) => s.name === 'Corvalen');
-  assert.match(me.classes, /winner/);
-  assert.match(omaha.history, /Corvalen wins €19\.13 from the main pot \(low\) with 7-4-3-2-A/);
-  assert.deepEqual(omaha.buttons, []);
+  test('game layouts on the page: Omaha Hi/Lo showdown, Stud without a board, a full ten-seat table', { skip, timeout: 180000 }, async () => {
+    const omaha = await playScript(port, 'omahahilo-showdown.txt');
+    assert.equal(omaha.error, '');
+    assert.equal(omaha.board, 5);
+    const cards = Object.fromEntries(omaha.seats.map((s) => [s.name, s.cards]));
+    assert.deepEqual(cards, { ines: 0, Corvalen: 4, karl: 4, luisa: 4 });
+    assert.match(omaha.stageClass, /game-omahahilo/);
+    const me = omaha.seats.find((s) => s.name === 'Corvalen');
+    assert.match(me.classes, /winner/);
+    assert.match(omaha.history, /Corvalen wins €19\.13 from the main pot \(low\) with 7-4-3-2-A/);
+    assert.deepEqual(omaha.buttons, []);
 
-  const stud = await playScript(port, 'studhilo-fifth.txt');
-  assert.equal(stud.error, '');
-  assert.equal(stud.board, 0);
-  assert.equal(stud.seats.find((s) => s.name === 'Corvalen').cards, 5);
-  assert.equal(stud.seats.find((s) => s.name === 'pavel').cards, 5);
-  assert.deepEqual(stud.buttons, ['Fold', 'Call $4', 'Raise to $8']);
-  assert.deepEqual(stud.presets, [], 'fixed limit has no presets');
+    const stud = await playScript(port, 'studhilo-fifth.txt');
+    assert.equal(stud.error, '');
+    assert.equal(stud.board, 0);
+    assert.equal(stud.seats.find((s) => s.name === 'Corvalen').cards, 5);
+    assert.equal(stud.seats.find((s) => s.name === 'pavel').cards, 5);
+    assert.deepEqual(stud.buttons, ['Fold', 'Call $4', 'Raise to $8']);
+    assert.deepEqual(stud.presets, [], 'fixed limit has no presets');
 
-  const full = await playScript(port, 'holdem-ten-seats.txt');
-  assert.equal(full.seats.length, 10);
-  assert.deepEqual(full.buttons, ['Fold', 'Call $2', 'Raise to $4']);
-});
+    const full = await playScript(port, 'holdem-ten-seats.txt');
+    assert.equal(full.seats.length, 10);
+    assert.deepEqual(full.buttons, ['Fold', 'Call $2', 'Raise to $4']);
+  });
 
-test('a "Call any" chosen while waiting is sent when the turn comes', { skip, timeout: 120000 }, async () => {
-  const r = await playScript(port, 'holdem-midhand.txt,preaction-call-any.txt');
-  assert.equal(r.error, '');
-  const acts = r.sent.filter((t) => t.includes('<act '));
-  assert.deepEqual(acts, [
-    '<gaaction><act type="call"/></gaaction>',
-    '<gaaction><act type="check"/></gaaction>',
-    '<gaaction><act type="call"/></gaaction>',
-  ]);
-  assert.deepEqual(r.sent.slice(-2), ['<gaaction><act type="call"/></gaaction>', '<readytoreceive/>']);
-  assert.deepEqual(r.buttons, []);
-});
+  test('a "Call any" chosen while waiting is sent when the turn comes', { skip, timeout: 120000 }, async () => {
+    const r = await playScript(port, 'holdem-midhand.txt,preaction-call-any.txt');
+    assert.equal(r.error, '');
+    const acts = r.sent.filter((t) => t.includes('<act '));
+    assert.deepEqual(acts, [
+      '<gaaction><act type="call"/></gaaction>',
+      '<gaaction><act type="check"/></gaaction>',
+      '<gaaction><act type="call"/></gaaction>',
+    ]);
+    assert.deepEqual(r.sent.slice(-2), ['<gaaction><act type="call"/></gaaction>', '<readytoreceive/>']);
+    assert.deepEqual(r.buttons, []);
+  });
 
-test('a recorded hand plays back on its own and sends no game actions', { skip, timeout: 120000 }, async () => {
-  const r = await playScript(port, 'replay-hand.txt', { settleMs: 16000, budgetMs: 30000 });
-  assert.equal(r.error, '');
-  assert.ok(r.sent.includes('<gamestarted/>'));
-  assert.equal(r.sent.filter((t) => /^<(gaaction|newhand|gamestats)/.test(t)).length, 0);
-  assert.match(r.history, /Corvalen folds.*alice wins \$20 from the pot.*Hand #7781 is over/);
-  assert.match(r.hint, /Replay finished/);
-  assert.match(r.title, /Replay/);
+  test('a recorded hand plays back on its own and sends no game actions', { skip, timeout: 120000 }, async () => {
+    const r = await playScript(port, 'replay-hand.txt', { settleMs: 16000, budgetMs: 30000 });
+    assert.equal(r.error, '');
+    assert.ok(r.sent.includes('<gamestarted/>'));
+    assert.equal(r.sent.filter((t) => /^<(gaaction|newhand|gamestats)/.test(t)).length, 0);
+    assert.match(r.history, /Corvalen folds.*alice wins \$20 from the pot.*Hand #7781 is over/);
+    assert.match(r.hint, /Replay finished/);
+    assert.match(r.title, /Replay/);
+  });
 });
