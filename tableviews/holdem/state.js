@@ -103,7 +103,7 @@ export function mySeat(state) {
 
 // A seat as the snapshot or a "sit" describes it.
 export function seatFromElement(el, n) {
-  const cards = parseCards(el.attrs.cards);
+  const cards = parseCards(el.attrs.cards).slice(0, 7);
   return {
     n,
     userid: attrInt(el, 'userid'),

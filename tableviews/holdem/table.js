@@ -480,7 +480,7 @@ function mySeat(state) {
 
 // A seat as the snapshot or a "sit" describes it.
 function seatFromElement(el, n) {
-  const cards = parseCards(el.attrs.cards);
+  const cards = parseCards(el.attrs.cards).slice(0, 7);
   return {
     n,
     userid: attrInt(el, 'userid'),
@@ -689,7 +689,7 @@ function snapshot(ctx, el) {
     handid: attrInt(el, 'handid'),
     dealer: attrInt(el, 'dealer'),
     street: attrStr(el, 'street'),
-    board: info.board ? board : [],
+    board: info.board ? board.slice(0, 5) : [],
     seatMap: {},
     pots: [],
     turn: null,
@@ -857,8 +857,10 @@ function onDeal(ctx, el) {
   if (!seat) return;
   const cards = parseCards(el.attrs.cards);
   const up = el.attrs.up === undefined ? cards.map(() => false) : parseUp(el.attrs.up, cards.length);
-  seat.cards.push(...cards);
-  seat.up.push(...up);
+  // A seat never holds more cards than the game deals.
+  const room = Math.max(0, t.hole - seat.cards.length);
+  seat.cards.push(...cards.slice(0, room));
+  seat.up.push(...up.slice(0, room));
   if (seat.n === mySeat(ctx.state) && cards.some((c) => c !== 'xx')) {
     addHistory(ctx, `Dealt to ${seat.name} [${seat.cards.filter((c) => c !== 'xx').join(' ')}]`);
   } else if (up.some(Boolean)) {
@@ -980,7 +982,7 @@ function onStreet(ctx, el) {
   t.turn = null;
   const name = attrStr(el, 'name');
   t.street = name;
-  const cards = t.hasBoard ? parseCards(el.attrs.cards) : [];
+  const cards = t.hasBoard ? parseCards(el.attrs.cards).slice(0, 5 - t.board.length) : [];
   t.board.push(...cards);
   const hand = state.hand;
   if (hand) {

@@ -113,3 +113,12 @@ test('a refused decision shows the server\'s text and gives the turn back', () =
   assert.equal(r.state.notice.kind, 'error');
   assert.equal(r.state.table.turn.acted, false);
 });
+
+test('more cards than the game deals are not taken', () => {
+  const { state } = play([
+    '<gaaction><procinit game="holdem" seats="6" board="2c 3c 4c 5c 6c 7c" sign="$"><seat n="1" userid="5" name="a" stack="10"/></procinit></gaaction>',
+    '<gaaction><handstart handid="1"><player seat="1"/></handstart><deal seat="1" cards="Ah Ad"/><deal seat="1" cards="Kh Kd"/><street name="flop" cards="2c 3c 4c 5c"/><street name="turn" cards="6c 7c"/></gaaction>',
+  ]);
+  assert.deepEqual(state.table.seatMap[1].cards, ['Ah', 'Ad']);
+  assert.deepEqual(state.table.board, ['2c', '3c', '4c', '5c', '6c']);
+});
