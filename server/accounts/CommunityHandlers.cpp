@@ -180,6 +180,9 @@ void CommunityHandlers::TransferMoneyTo(RequestContext &ctx)
     const std::int32_t amount = ctx.Int("amount", 1, 1000000000);
     const std::string from = ctx.Text("transferfrom", 64);
     const std::string to = ctx.Text("transferto", 64);
+    if (QString::fromStdString(from).compare(QString::fromStdString(ctx.Sess().LoginName),
+                                             Qt::CaseInsensitive) != 0)
+        throw BadRequest(result::WrongRequest, "transfer from another player");
     const auto target =
         ctx.Db().Scalar(QStringLiteral("SELECT id FROM users WHERE login_name = ? AND status = 0"),
                         {QString::fromStdString(to)});

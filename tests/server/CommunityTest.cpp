@@ -166,18 +166,20 @@ TEST_F(Community, TransferOrdersNameAnExistingOtherPlayer)
 {
     struct Row {
         const char *Label;
+        const char *From;
         const char *To;
         const char *Amount;
         int Result;
     };
-    for (const Row &row :
-         {Row{"unknown", "nobody", "10", cr::result::UserNotFound},
-          Row{"self", "carol", "10", cr::result::WrongParameter},
-          Row{"zero", "dave", "0", cr::result::WrongParameter},
-          Row{"negative", "dave", "-5", cr::result::WrongParameter}, Row{"ok", "dave", "25", 0}}) {
+    for (const Row &row : {Row{"unknown", "carol", "nobody", "10", cr::result::UserNotFound},
+                           Row{"self", "carol", "carol", "10", cr::result::WrongParameter},
+                           Row{"zero", "carol", "dave", "0", cr::result::WrongParameter},
+                           Row{"negative", "carol", "dave", "-5", cr::result::WrongParameter},
+                           Row{"from_someone_else", "dave", "carol", "10", cr::result::WrongRequest},
+                           Row{"ok", "Carol", "dave", "25", 0}}) {
         SCOPED_TRACE(row.Label);
         Client->Request("user", "<uotransfermoneyto userid=\"" + MeText() + "\" amount=\"" + row.Amount +
-                                    "\" transferfrom=\"carol\" transferto=\"" + row.To + "\"/>");
+                                    "\" transferfrom=\"" + row.From + "\" transferto=\"" + row.To + "\"/>");
         EXPECT_EQ(Client->Expect("uotransfermoneyto")
                       ->child("object")
                       .child("uotransfermoneyto")
