@@ -1,0 +1,121 @@
+// Lobby list costs for a large list: a process-list reply of N tables in one
+// subcategory handled into a rebuilt, sorted list (parse included), and one click on a
+// column header (a full rebuild and sort of the list already held).
+#include "core/TDataList.h"
+#include "lobby/TLobbyModule.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <string>
+
+namespace {
+
+std::string CategoriesReply()
+{
+    return R"(<object name="lobby"><apgetcategories result="0"><category id="1" name="Poker">)"
+           R"(<subcategory id="1" name="Hold'em"/><subcategory id="2" name="Omaha"/>)"
+           R"(<subcategory id="3" name="7 Card Stud"/><subcategory id="4" name="Omaha Hi/Lo"/>)"
+           R"(<subcategory id="5" name="7 Card Stud Hi/Lo"/></category></apgetcategories></object>)";
+}
+
+// N tables of mixed stakes, limits, groups and seat counts, like a busy card room.
+std::string ListReply(int Count)
+{
+    static const char *const Stakes[] = {"$0.10/$0.20", "$0.50/$1", "$1/$2", "$2/$4", "$5/$10",
+                                         "NL $0.25",    "NL $1",    "NL $2", "PL $1", "PL $5"};
+    std::string xml = R"(<object name="lobby"><apgetprocesses result="0" subcategoryid="1"><columns>)"
+                      R"(<column id="1" order="1"/><column id="102" order="2"/><column id="203" order="3"/>)"
+                      R"(<column id="2" order="4"/><column id="103" order="5"/><column id="104" order="6"/>)"
+                      R"(<column id="105" order="7"/><column id="106" order="8"/></columns><processes>)";
+    for (int i = 0; i < Count; ++i) {
+        const int kind = i % 10;
+        const std::string id = std::to_string(1000 + i);
+        const std::string players = std::to_string((i * 7) % 11);
+        xml += R"(<process id=")" + id + R"(" name="Table )" + id + R"(" groupid=")" +
+               std::to_string(kind + 1) +
+               R"(" chairscount="10" gametypeid="1" actiondispatcherid="1" currencyid=")" +
+               (i % 3 == 0 ? "2" : "1") + R"(">)";
+        xml += R"(<stat id="2" value=")" + players + R"("/><stat id="108" value="10"/>)";
+        xml += R"(<stat id="102" value=")" + std::string(Stakes[kind]) + R"("/><stat id="203" value=")" +
+               (kind < 5   ? "Fixed"
+                : kind < 8 ? "No Limit"
+                           : "Pot Limit") +
+               R"("/>)";
+        xml += R"(<stat id="103" value="$)" + std::to_string(i % 97) + R"("/><stat id="104" value=")" +
+               std::to_string(i % 60) + R"(%"/><stat id="105" value=")" + std::to_string(i % 120) +
+               R"("/><stat id="106" value="0"/></process>)";
+    }
+    xml += "</processes></apgetprocesses></object>";
+    return xml;
+}
+
+void Route(TLobbyModule &Lobby, const std::string &Xml)
+{
+    pugi::xml_document doc;
+    doc.load_buffer(Xml.data(), Xml.size());
+    Lobby.RunCommand(doc.document_element());
+}
+
+// A lobby showing subcategory 1, requests going nowhere.
+void Prepare(TLobbyModule &Lobby)
+{
+    TLobbyModule::Requests none;
+    none.UpdateSummary = [] { return true; };
+    none.UpdateLobby = [](int, int) { return true; };
+    none.GetProcesses = [](int) { return true; };
+    none.GetProcessInfo = [](int) { return true; };
+    none.GetTournaments = [](int) { return true; };
+    none.GetTournamentInfo = [](int) { return true; };
+    none.CustomSupport = [](const QString &, const QString &) { return true; };
+    none.GetBalanceInfo = [] { return true; };
+    Lobby.SetRequests(none);
+    Route(Lobby, CategoriesReply());
+    Lobby.SetTournamentFilter(false);
+    Lobby.SelectSubCategory(1);
+}
+
+void BM_ListReplyToSortedList(benchmark::State &State)
+{
+    TLobbyModule lobby;
+    Prepare(lobby);
+    const std::string reply = ListReply(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        Route(lobby, reply);
+        benchmark::DoNotOptimize(lobby.Processes());
+    }
+    State.counters["rows"] = lobby.Processes() ? lobby.Processes()->ChildCount() : 0;
+}
+
+void BM_ColumnSort(benchmark::State &State)
+{
+    TLobbyModule lobby;
+    Prepare(lobby);
+    Route(lobby, ListReply(static_cast<int>(State.range(0))));
+    // Alternate between two columns so each click is a real re-sort, as a user's would be.
+    const int columns[] = {TLobbyModule::StatPlayers, TLobbyModule::StatStakes};
+    int next = 0;
+    for (auto _ : State) {
+        lobby.SortByColumn(columns[next]);
+        next ^= 1;
+        benchmark::DoNotOptimize(lobby.Processes());
+    }
+    State.counters["rows"] = lobby.Processes() ? lobby.Processes()->ChildCount() : 0;
+}
+
+} // namespace
+
+BENCHMARK(BM_ListReplyToSortedList)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColumnSort)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
