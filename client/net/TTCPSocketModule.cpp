@@ -413,6 +413,7 @@ void TTCPSocketModule::ReadDataTimerTimer()
         Disconnect();
         return;
     }
+    const bool logMessages = Logs(2); // read once per tick, not per message
     for (std::string &body : bodies) {
         if (FMode == tmBlowfish && !body.empty()) {
             body = cr::SecureTextDecode(body, FKey);
@@ -421,7 +422,7 @@ void TTCPSocketModule::ReadDataTimerTimer()
         }
         if (body.empty() || body == kPing || !FOnReceive.IsSet())
             continue;
-        if (Logs(2)) {
+        if (logMessages) {
             Log("ConnectionModule Receive:", 2);
             Log(QString::fromStdString(body), 2);
         }
