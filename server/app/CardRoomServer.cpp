@@ -8,6 +8,7 @@
 #include "store/Database.h"
 #include "tls/DemoCertificates.h"
 #include "tls/TlsIdentity.h"
+#include "web/UploadService.h"
 #include "web/WebPages.h"
 
 #include <QDir>
@@ -104,6 +105,8 @@ bool CardRoomServer::Start(QString *error)
         return fail(QStringLiteral("file store: %1").arg(QString::fromStdString(e.what())));
     }
     FFiles->InstallRoutes(*FHttp);
+    FUploads = std::make_unique<UploadService>(*FServices);
+    FUploads->InstallRoutes(*FHttp);
     WebPages::InstallRoutes(*FHttp, [this] {
         WebPages::Status s;
         s.Connections = static_cast<int>(FConnections->ConnectionCount());

@@ -18,6 +18,7 @@ class ConnectionServer;
 class Database;
 class FileStore;
 class RequestDispatcher;
+class UploadService;
 
 // The whole of cardroomd on one event loop: log, database, modules, file store, web pages
 // and the listeners. Start() brings it up in that order; the destructor takes it down.
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<ConnectionServer> FConnections;
     std::unique_ptr<QHttpServer> FHttp;
     std::unique_ptr<FileStore> FFiles;
+    std::unique_ptr<UploadService> FUploads;
     std::unique_ptr<ServerServices> FServices;
     std::unique_ptr<RequestDispatcher> FDispatcher;
     CommandRegistry FRegistry;
