@@ -21,11 +21,13 @@ std::string CategoriesReply()
 }
 
 // N tables of mixed stakes, limits, groups and seat counts, like a busy card room.
-std::string ListReply(int Count)
+std::string ListReply(int Count, int SubCategory = 1)
 {
     static const char *const Stakes[] = {"$0.10/$0.20", "$0.50/$1", "$1/$2", "$2/$4", "$5/$10",
                                          "NL $0.25",    "NL $1",    "NL $2", "PL $1", "PL $5"};
-    std::string xml = R"(<object name="lobby"><apgetprocesses result="0" subcategoryid="1"><columns>)"
+    std::string xml = R"(<object name="lobby"><apgetprocesses result="0" subcategoryid=")" +
+                      std::to_string(SubCategory) +
+                      R"("><columns>)"
                       R"(<column id="1" order="1"/><column id="102" order="2"/><column id="203" order="3"/>)"
                       R"(<column id="2" order="4"/><column id="103" order="5"/><column id="104" order="6"/>)"
                       R"(<column id="105" order="7"/><column id="106" order="8"/></columns><processes>)";
@@ -88,6 +90,17 @@ void BM_ListReplyToSortedList(benchmark::State &State)
     State.counters["rows"] = lobby.Processes() ? lobby.Processes()->ChildCount() : 0;
 }
 
+// The same reply for a list that is not shown: parsed and stored, not sorted. The
+// difference to the case above is the cost of the rebuild and its sorting.
+void BM_ListReplyStoredOnly(benchmark::State &State)
+{
+    TLobbyModule lobby;
+    Prepare(lobby);
+    const std::string reply = ListReply(static_cast<int>(State.range(0)), 2);
+    for (auto _ : State)
+        Route(lobby, reply);
+}
+
 void BM_ColumnSort(benchmark::State &State)
 {
     TLobbyModule lobby;
@@ -107,6 +120,7 @@ void BM_ColumnSort(benchmark::State &State)
 } // namespace
 
 BENCHMARK(BM_ListReplyToSortedList)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListReplyStoredOnly)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColumnSort)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
