@@ -9,11 +9,8 @@ namespace cr {
 
 struct ServerServices;
 
-// The modules cardroomd runs, in registration order. The account, file and web modules are
-// always there; the cashier, lobby and table modules join when their folders provide them:
-//   server/cashier/CashierModule.h  -> class cr::CashierModule : public ServerModule
-//   server/lobby/LobbyModule.h      -> class cr::LobbyModule : public ServerModule
-//   server/tables/TablesModule.h    -> class cr::TablesModule : public ServerModule
+// The modules cardroomd runs, in registration order: accounts, files, cashier, lobby, tables
+// (the handshake module is always first, added by the server itself).
 std::vector<std::unique_ptr<ServerModule>> CreateServerModules();
 
 // A demo account made by --demo, printed as "demo account <name> <password>".
@@ -22,9 +19,7 @@ struct DemoAccount {
     std::string Password;
 };
 
-// Fills a fresh database with demo data. server/demo/DemoData.h, when present, provides
-//   std::vector<cr::DemoAccount> cr::BuildDemoData(cr::ServerServices &services);
-// and that is used; otherwise one demo account is created here.
+// Fills a fresh database with demo data (server/demo/ builds it).
 std::vector<DemoAccount> CreateDemoData(ServerServices &services);
 
 } // namespace cr
