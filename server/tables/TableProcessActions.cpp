@@ -259,11 +259,11 @@ void TableProcess::AddChips(const TableRequester &who, pugi::xml_node action)
 void TableProcess::Act(const TableRequester &who, pugi::xml_node action)
 {
     const int seat = RequireSeat(who);
-    if (FTable->ActorSeat() != seat)
-        throw Refusal{NotYourTurn, "It is not your turn."};
     const auto type = ActionTypes().find(action.attribute("type").value());
     if (type == ActionTypes().end())
         throw Refusal{BadAction, "Unknown decision."};
+    if (FTable->ActorSeat() != seat)
+        throw Refusal{NotYourTurn, "It is not your turn."};
     const bool sized = type->second == ActionType::Bet || type->second == ActionType::Raise;
     const std::int64_t amountTo = sized ? ParseAmount(action, "amount") : 0;
     if (const std::string error = FTable->Act(seat, type->second, amountTo); !error.empty())

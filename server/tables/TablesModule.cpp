@@ -212,10 +212,20 @@ void TablesModule::GameAction(RequestContext &ctx)
     table->HandleAction({session.ConnectionId, session.UserId, session.LoginName}, action);
 }
 
-void TablesModule::OnLogin(ServerServices &, const Session &session)
+void TablesModule::OnLogin(ServerServices &services, const Session &session)
 {
-    for (auto &[id, table] : FTables)
-        table->UserLoggedIn({session.ConnectionId, session.UserId, session.LoginName});
+    // The snapshots follow the login reply, so the client knows who it is when they arrive.
+    const std::uint64_t connection = session.ConnectionId;
+    QMetaObject::invokeMethod(
+        this,
+        [this, &services, connection] {
+            const Session *s = services.Hub.FindSession(connection);
+            if (!s || !s->LoggedIn())
+                return;
+            for (auto &[id, table] : FTables)
+                table->UserLoggedIn({s->ConnectionId, s->UserId, s->LoginName});
+        },
+        Qt::QueuedConnection);
 }
 
 void TablesModule::OnLogout(ServerServices &, const Session &session)

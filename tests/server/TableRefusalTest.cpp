@@ -1,0 +1,177 @@
+// Game actions a table refuses: wrong turn, absurd amounts, other seats and users, tables
+// that need a password. A refusal changes nothing, moves no money and keeps the table going.
+#include "TableTestClient.h"
+
+using namespace crtest;
+
+namespace {
+
+constexpr int NoLimitTable = 113;
+
+struct RefusalCase {
+    const char *Label;
+    std::string Action; // "{robot}" stands for a seat a robot holds
+    int Code;           // the "error" code the view gets
+    bool Seated;        // sent after sitting down
+};
+
+std::string Fill(std::string action, int robotSeat)
+{
+    const auto at = action.find("{robot}");
+    if (at != std::string::npos)
+        action.replace(at, 7, std::to_string(robotSeat));
+    return action;
+}
+
+class TableRefusal : public testing::TestWithParam<RefusalCase> {};
+
+} // namespace
+
+TEST_P(TableRefusal, IsAnsweredWithAnErrorAndChangesNothing)
+{
+    const RefusalCase &c = GetParam();
+    TableRig rig(42, cr::TableTiming{3600000, 3600000}); // nothing moves unless the test says so
+    ASSERT_TRUE(rig.Ok);
+    cr::TableProcess &table = *rig.Tables().Table(NoLimitTable);
+    TablePlayer me(rig.Server.Server(), NoLimitTable);
+    ASSERT_TRUE(me.Login("demo5", "demo5pass"));
+    me.CheckEnter();
+    ASSERT_TRUE(me.Until("procinit").Node);
+    int robotSeat = 0;
+    for (int n = 1; n <= table.Engine().SeatCount() && robotSeat == 0; ++n)
+        if (table.Engine().Seat(n).FOccupied)
+            robotSeat = n;
+    if (c.Seated) {
+        int free = 1;
+        while (table.Engine().Seat(free).FOccupied)
+            ++free;
+        me.Game("<sit seat=\"" + std::to_string(free) + "\" amount=\"10\"/>");
+        ASSERT_EQ(me.Until("sit").Int("userid"), me.UserId());
+        // Deal a hand and get out of the way, so a robot (thinking slowly) is to act.
+        table.NextHandTimerTimer();
+        ASSERT_TRUE(table.Engine().HandInProgress());
+        if (table.Engine().ActorSeat() == free) {
+            me.Game("<act type=\"fold\"/>");
+            ASSERT_TRUE(WaitFor([&] { return table.Engine().ActorSeat() != free; }));
+        }
+    }
+    const cr::Balance before = rig.BalanceOf(me.UserId(), 2);
+    const std::int64_t chips = table.Engine().TotalChips();
+    const int seated = table.SeatOfUser(me.UserId());
+
+    me.Game(Fill(c.Action, robotSeat));
+    const GameElement error = me.Until("error");
+    ASSERT_TRUE(error.Node) << "no refusal";
+    EXPECT_EQ(error.Int("code"), c.Code);
+    EXPECT_FALSE(error.Str("text").empty());
+    EXPECT_EQ(rig.BalanceOf(me.UserId(), 2).Available, before.Available);
+    EXPECT_EQ(rig.BalanceOf(me.UserId(), 2).Reserved, before.Reserved);
+    EXPECT_EQ(table.Engine().TotalChips(), chips);
+    EXPECT_EQ(table.SeatOfUser(me.UserId()), seated);
+    // The table still answers.
+    me.Game("<procstate/>");
+    EXPECT_TRUE(me.Until("procstate").Node);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TableRefusal,
+    testing::Values(
+        RefusalCase{"NotYourTurn", "<act type=\"call\"/>", cr::TableProcess::NotYourTurn, true},
+        RefusalCase{"ActWithoutSeat", "<act type=\"fold\"/>", cr::TableProcess::NotSeated, false},
+        RefusalCase{"StandWithoutSeat", "<stand/>", cr::TableProcess::NotSeated, false},
+        RefusalCase{"RobotsSeat", "<sit seat=\"{robot}\" amount=\"20\"/>", cr::TableProcess::SeatTaken,
+                    false},
+        RefusalCase{"NoSuchSeat", "<sit seat=\"11\" amount=\"20\"/>", cr::TableProcess::BadAction, false},
+        RefusalCase{"BuyInBelowMinimum", "<sit seat=\"2\" amount=\"9.99\"/>", cr::TableProcess::BadAmount,
+                    false},
+        RefusalCase{"BuyInAboveMaximum", "<sit seat=\"2\" amount=\"50.01\"/>", cr::TableProcess::BadAmount,
+                    false},
+        RefusalCase{"AbsurdAmount", "<sit seat=\"2\" amount=\"1e308\"/>", cr::TableProcess::BadAmount, false},
+        RefusalCase{"NegativeAmount", "<sit seat=\"2\" amount=\"-20\"/>", cr::TableProcess::BadAmount, false},
+        RefusalCase{"PartOfACent", "<sit seat=\"2\" amount=\"20.005\"/>", cr::TableProcess::BadAmount, false},
+        RefusalCase{"SecondSeat", "<sit seat=\"{robot}\" amount=\"10\"/>", cr::TableProcess::AlreadySeated,
+                    true},
+        RefusalCase{"ChipsPastTheMaximum", "<addchips amount=\"45\"/>", cr::TableProcess::BadAmount, true},
+        RefusalCase{"UnknownDecision", "<act type=\"allin\"/>", cr::TableProcess::BadAction, true},
+        RefusalCase{"UnknownAction", "<teleport/>", cr::TableProcess::BadAction, false},
+        RefusalCase{"ChatWithControlCharacters", "<chat text=\"a&#10;b\"/>", cr::TableProcess::BadAction,
+                    false}),
+    [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.Label); });
+
+TEST(TableRefusal, BuyInBeyondTheBalanceReservesNothing)
+{
+    TableRig rig;
+    ASSERT_TRUE(rig.Ok);
+    cr::TableProcess &table = *rig.Tables().Table(NoLimitTable);
+    TablePlayer me(rig.Server.Server(), NoLimitTable);
+    ASSERT_TRUE(me.Login("demo6", "demo6pass"));
+    // Spend all but $5 of the real money first.
+    const cr::Balance start = rig.BalanceOf(me.UserId(), 2);
+    cr::Ledger(rig.Db()).Debit(me.UserId(), 2, start.Available - 50000, "Test", "leave five dollars");
+    me.CheckEnter();
+    ASSERT_TRUE(me.Until("procinit").Node);
+    me.Game("<sit seat=\"2\" amount=\"10\"/>");
+    EXPECT_EQ(me.Until("error").Int("code"), cr::TableProcess::NotEnoughMoney);
+    EXPECT_EQ(rig.BalanceOf(me.UserId(), 2).Available, 50000);
+    EXPECT_EQ(rig.BalanceOf(me.UserId(), 2).Reserved, start.Reserved);
+    EXPECT_EQ(table.SeatOfUser(me.UserId()), 0);
+}
+
+TEST(TableRefusal, ActionsForAnotherUserOrAnotherProcessAreNotRun)
+{
+    TableRig rig;
+    ASSERT_TRUE(rig.Ok);
+    cr::TableProcess &table = *rig.Tables().Table(NoLimitTable);
+    TablePlayer me(rig.Server.Server(), NoLimitTable);
+    ASSERT_TRUE(me.Login("demo1", "demo1pass"));
+    me.CheckEnter();
+    ASSERT_TRUE(me.Until("procinit").Node);
+
+    me.Game("<sit seat=\"2\" amount=\"20\"/>", me.UserId() + 1); // someone else's id
+    // The prefix names one table, the element another.
+    me.Wire().Send("%114,1*<gaaction processid=\"113\"><sit seat=\"3\" amount=\"20\"/></gaaction>");
+    me.Wire().Send("%113,1*not a game action");
+    me.Game("<procstate/>");
+    ASSERT_TRUE(me.Until("procstate").Node);
+    EXPECT_EQ(table.SeatOfUser(me.UserId()), 0);
+    int failures = 0;
+    for (const std::string &text : me.Others)
+        failures += text.find("result=\"") != std::string::npos && text.find("gaaction") != std::string::npos;
+    EXPECT_EQ(failures, 3);
+}
+
+TEST(TableRefusal, PasswordTableLetsInOnlyWithThePassword)
+{
+    constexpr int Locked = NoLimitTable;
+    TableRig rig;
+    ASSERT_TRUE(rig.Ok);
+    cr::TablesModule::SetTablePassword(rig.Db(), Locked, "open sesame", 1000);
+    TablePlayer me(rig.Server.Server(), Locked);
+    ASSERT_TRUE(me.Login("demo2", "demo2pass"));
+    me.CheckEnter();
+    const GameElement check = me.Next();
+    ASSERT_EQ(check.Name(), "gacheckenter");
+    EXPECT_EQ(check.Str("password"), "1");
+    me.Game("<sit seat=\"2\" amount=\"20\"/>");
+    EXPECT_EQ(me.Until("error").Int("code"), cr::TableProcess::NoAccess);
+
+    me.ProcInit("open says me");
+    const GameElement closed = me.Next();
+    EXPECT_EQ(closed.Name(), "procclose");
+    EXPECT_FALSE(closed.Str("reason").empty());
+
+    me.ProcInit("open sesame");
+    EXPECT_EQ(me.Next().Name(), "procinit");
+    me.Game("<sit seat=\"2\" amount=\"20\"/>");
+    EXPECT_EQ(me.Until("sit").Int("userid"), me.UserId());
+}
+
+TEST(TableRefusal, UnknownTableIsClosedForTheView)
+{
+    TableRig rig;
+    ASSERT_TRUE(rig.Ok);
+    TablePlayer me(rig.Server.Server(), 9999);
+    ASSERT_TRUE(me.Login("demo1", "demo1pass"));
+    me.CheckEnter();
+    EXPECT_EQ(me.Next().Name(), "procclose");
+}
