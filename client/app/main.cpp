@@ -9,6 +9,8 @@
 #include "core/forms/TConnectingForm.h"
 #include "core/forms/TExitForm.h"
 #include "files/TFileManagerModule.h"
+#include "lobby/TLobbyModule.h"
+#include "lobby/forms/TLobbyForm.h"
 #include "lobby/forms/TThemeEngineModule.h"
 #include "net/TParserModule.h"
 #include "net/TTCPSocketModule.h"
@@ -22,8 +24,9 @@
 namespace {
 
 // The order matters: the logger reads the session module's settings, the connection
-// module must exist before the parser (which registers with it), and the skin holder
-// before the windows that take their look from it.
+// module must exist before the parser (which registers with it), the skin holder
+// before the windows that take their look from it, and the session protocol is
+// attached once the modules it talks to exist.
 void BuildApplication(cr::AppBuilder &App)
 {
     App.Create(SessionModule);
@@ -37,6 +40,11 @@ void BuildApplication(cr::AppBuilder &App)
     App.Create(ParserModule);
     App.Create(FileManagerModule);
     App.Create(ThemeEngineModule);
+    App.Create(LobbyModule);
+    App.Create(LobbyForm);
+    // The session protocol joins the modules built so far; modules created after this
+    // point (the cashier) replace its stand-in routes with their own.
+    SessionModule->AttachProtocol();
     App.Create(ExitForm);
     App.Create(PictureMessageForm);
     App.Create(PasswordForm);

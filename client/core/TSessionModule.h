@@ -4,12 +4,18 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <pugixml.hpp>
 
 #include <exception>
 #include <functional>
 #include <memory>
 
 class TDataList;
+class TDownloadSession;
+class THTTPGetFileThread;
+class QUrl;
 class QWindow;
 
 namespace cr {
@@ -114,6 +120,64 @@ public:
     // Ends the event loop; replaceable so a test can watch it.
     std::function<void()> QuitApplication;
 
+    // --- Session protocol (net/TSessionModuleProtocol.cpp) ---
+
+    static constexpr int ReconnectInterval = 500;
+    // Consecutive losses without a completed synchronisation that end the application.
+    static constexpr int MaxReconnects = 20;
+    static constexpr int SyncSteps = 6;
+    static constexpr const char *DefaultWebService = "DazivIruVozirud";
+    static constexpr const char *UpdateFileName = "CorvalenPoker_Update.exe";
+
+    // Joins the protocol to the modules: the connection's connected and disconnected
+    // hooks, the parser's route "session", the conversions route, stand-in routes for
+    // synchronisation replies whose modules do not exist yet, and the lobby's step
+    // counting. StartConnection then runs InitConnect. Call it once the connection,
+    // parser and file manager exist and before the modules that take over a stand-in
+    // route (registering a route again replaces the stand-in).
+    void AttachProtocol();
+
+    // Chooses host, port and transport from the settings and connects.
+    void InitConnect();
+    // Connection hooks: send the handshake; the reconnect logic.
+    void OnSocketConnected();
+    void OnSocketDisconnected();
+    // The routed handler for object "session" and its commands.
+    void RunCommand(const pugi::xml_node &Node);
+    void Run_Connect(const pugi::xml_node &Node);
+    void ShowServerMessage(const pugi::xml_node &Node);
+    // Progress reports of the client-update download and of the system-file job.
+    void ClientUpdateEvent(THTTPGetFileThread &Worker);
+    void GraphicsUpdateEvent(TDownloadSession &Job);
+    // One of the six synchronisation replies has been stored.
+    void SyncStep();
+    // Opens the card room's network-status page.
+    void ShowNetworkStatus();
+    // The reconnect timer's action, and the timer's handler.
+    void Reconnect();
+    void ReconnectTimerTimer();
+
+    QTimer &ReconnectTimer() { return FReconnectTimer; }
+    int SessionID() const { return FSessionID; }
+    int SyncCount() const { return FSyncCount; }
+    int ReconnectCount() const { return FReconnectCount; }
+    // The web-service folder name of the upload service.
+    const QString &WebService() const { return FWebService; }
+    // Limits from the connect reply, read by the process and tournament modules.
+    int ProcessLimit() const { return FProcessLimit; }
+    int TournamentLimit() const { return FTournamentLimit; }
+    int TournamentTableLimit() const { return FTournamentTableLimit; }
+    int RecordHandLimit() const { return FRecordHandLimit; }
+    // The table view's main page among the system files (the process module's default movie).
+    const QString &DefaultMovieName() const { return FDefaultMovieName; }
+
+    // The connection is lost (false) or back (true): the process module marks its tables.
+    TEventSlot<bool> OnConnectionStateChange;
+    // Logs the user in again after a reconnect (the user module).
+    TEventSlot<> AutoLogin;
+    // Opens a web page; the desktop's browser by default.
+    std::function<void(const QUrl &)> OpenUrl;
+
 private:
     void DataModuleCreate();
     void DataModuleDestroy();
@@ -130,6 +194,16 @@ private:
     // Session protocol state, driven by net/TSessionModuleProtocol.cpp.
     int FSessionID = 0;
     bool FGraphicsFailReported = false;
+
+    QString FWebService;
+    int FProcessLimit = 0;
+    int FTournamentLimit = 0;
+    int FTournamentTableLimit = 0;
+    int FRecordHandLimit = 0;
+    QString FDefaultMovieName;
+    // The update file's expected Ed25519 signature (Base64), from the connect reply.
+    QString FUpdateSignature;
+    QTimer FReconnectTimer;
 
     std::unique_ptr<cr::ApplicationInputFilter> FInputFilter;
     bool FTerminateStarted = false;

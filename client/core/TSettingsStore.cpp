@@ -51,7 +51,8 @@ constexpr std::array<Default, 29> Defaults{{
     {TSettingsStore::WebSite, "http://127.0.0.1:8080"},
     {TSettingsStore::WebCashier, "http://127.0.0.1:8080"},
     {TSettingsStore::SslCaFile, ""},
-    {TSettingsStore::UpdatePublicKey, ""},
+    // The public half of the demo server's update-signing pair (server/keys/).
+    {TSettingsStore::UpdatePublicKey, "PT9rAWFAqep7YfP+/2fbwultiim/HvvcJ2kbe0K1v78="},
     {TSettingsStore::DiagnosticsCode, "R8W3N6Y1L4P9Z2X7C5V0B3M8Q1T6K4J9H2G7F5D0S3A8E1U6W4R9"},
     // The lobby access code (TLobbyModule::LobbyAccessCodeSetting).
     {"lobbyaccesscode", "Z1Y4X7W2V5U8T3S6R9Q0P4N7M1L5K8J2H6G9F3E0D4C7B1A5Z8Y2"},

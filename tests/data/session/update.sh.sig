@@ -1,0 +1,1 @@
+5UcWvoFp8ISiExa+nZfvSLGUhEdOMTKbAxzrDpBg++5RmFQhBRdmTOcoJkbLi+rBibRmKx21VyUAn1+AFqHuDw==
