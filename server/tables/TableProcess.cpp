@@ -45,6 +45,8 @@ TableProcess::TableProcess(TableHost host, TableSetup setup, std::unique_ptr<Ran
     connect(&TurnTimer, &QTimer::timeout, this, &TableProcess::TurnTimerTimer);
     connect(&RobotTimer, &QTimer::timeout, this, &TableProcess::RobotTimerTimer);
     connect(&NextHandTimer, &QTimer::timeout, this, &TableProcess::NextHandTimerTimer);
+    connect(&AwayTimer, &QTimer::timeout, this, &TableProcess::AwayTimerTimer);
+    AwayTimer.start(60000);
     SeatRobots();
     Pump();
     PushLobby();
@@ -402,6 +404,28 @@ void TableProcess::NextHandTimerTimer()
 {
     try {
         StartNextHand();
+    } catch (const std::exception &e) {
+        Crash(e.what());
+    }
+}
+
+void TableProcess::AwayTimerTimer()
+{
+    try {
+        std::vector<int> gone;
+        for (auto &[seat, o] : FSeats) {
+            if (o.Robot || FTable->Seat(seat).FConnected) {
+                o.MinutesAway = 0;
+                continue;
+            }
+            if (++o.MinutesAway >= AwayMinutes)
+                gone.push_back(seat);
+        }
+        for (const int seat : gone) {
+            Log("seat " + std::to_string(seat) + " away too long, standing up");
+            FTable->StandUp(seat);
+        }
+        Pump();
     } catch (const std::exception &e) {
         Crash(e.what());
     }

@@ -96,6 +96,10 @@ public:
     void TurnTimerTimer();
     void RobotTimerTimer();
     void NextHandTimerTimer();
+    // Once a minute: a player away for AwayMinutes is stood up and paid out, so money does
+    // not stay on a table its owner has left for good.
+    void AwayTimerTimer();
+    static constexpr int AwayMinutes = 5;
 
 private:
     struct Occupant {
@@ -104,6 +108,7 @@ private:
         SeatFace Face;
         std::int64_t Reserved = 0; // ledger reservation for this seat
         std::int64_t RobotStake = 0;
+        int MinutesAway = 0; // whole minutes disconnected
     };
     struct Watcher {
         std::int32_t UserId = 0;
@@ -165,6 +170,7 @@ private:
     QTimer TurnTimer;
     QTimer RobotTimer;
     QTimer NextHandTimer;
+    QTimer AwayTimer;
 };
 
 } // namespace cr

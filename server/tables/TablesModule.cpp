@@ -63,6 +63,7 @@ void TablesModule::Register(CommandRegistry &registry, ServerServices &services)
 {
     FServices = &services;
     FHands = std::make_unique<HandRecorder>(services.Db);
+    FTiming.RobotThinkMs = services.Config.RobotDelayMs;
     registry.Add("gameadapter", "gaaction", "process", Access::Public,
                  [this](RequestContext &ctx) { GameAction(ctx); });
 }

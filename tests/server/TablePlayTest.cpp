@@ -305,3 +305,60 @@ TEST(TablePlay, EveryListedCashTableRunsWithRobotsAndFreeSeats)
     EXPECT_EQ(rig.Tables().TableCount(), playable);
     EXPECT_GE(playable, 40u);
 }
+
+TEST(TablePlay, PlayerAwayTooLongIsStoodUpAndPaidOut)
+{
+    TableRig rig;
+    ASSERT_TRUE(rig.Ok);
+    cr::TableProcess &table = *rig.Tables().Table(NoLimitTable);
+    int seat = 0;
+    int userId = 0;
+    std::int64_t conserved = 0;
+    {
+        TablePlayer me(rig.Server.Server(), NoLimitTable);
+        ASSERT_TRUE(me.Login("demo5", "demo5pass"));
+        userId = me.UserId();
+        conserved = Conserved(rig, userId, table);
+        seat = EnterAndSit(me, table, "30.00");
+        me.Wire().Socket().abort();
+    }
+    ASSERT_TRUE(
+        WaitFor([&] { return !table.Engine().Seat(seat).FConnected && !table.Engine().HandInProgress(); }));
+    for (int minute = 1; minute < cr::TableProcess::AwayMinutes; ++minute)
+        table.AwayTimerTimer();
+    EXPECT_EQ(table.SeatOfUser(userId), seat) << "stood up too early";
+    table.AwayTimerTimer();
+    EXPECT_EQ(table.SeatOfUser(userId), 0);
+    EXPECT_FALSE(table.Engine().Seat(seat).FOccupied);
+    EXPECT_EQ(rig.BalanceOf(userId, 2).Reserved, 0);
+    EXPECT_EQ(Conserved(rig, userId, table), conserved);
+}
+
+TEST(TablePlay, ServerShutdownPaysEverySeatedPlayerBack)
+{
+    QTemporaryDir dir;
+    cr::ServerConfig config = TestConfig(dir.path());
+    config.Seed = 3;
+    auto server = std::make_unique<cr::CardRoomServer>(config);
+    QString error;
+    ASSERT_TRUE(server->Start(&error)) << error.toStdString();
+    TablesOf(*server).SetTiming({3600000, 3600000}); // the hand stays open at shutdown
+    cr::TableProcess &table = *TablesOf(*server).Table(NoLimitTable);
+    int userId = 0;
+    std::int64_t before = 0;
+    {
+        TablePlayer me(*server, NoLimitTable);
+        ASSERT_TRUE(me.Login("demo6", "demo6pass"));
+        userId = me.UserId();
+        before = cr::Ledger(server->Services().Db).BalanceOf(userId, 2).Available;
+        EnterAndSit(me, table, "10.00");
+        table.NextHandTimerTimer();
+        ASSERT_TRUE(table.Engine().HandInProgress());
+        server.reset();
+    }
+    cr::Database db;
+    db.Open(QDir(dir.path()).filePath(QStringLiteral("cardroom.db")));
+    const cr::Balance after = cr::Ledger(db).BalanceOf(userId, 2);
+    EXPECT_EQ(after.Available, before) << "the called-off hand gives back what was put in";
+    EXPECT_EQ(after.Reserved, 0);
+}
