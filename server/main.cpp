@@ -28,7 +28,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr,
                      "cardroomd: %s\nusage: cardroomd [--demo] [--config FILE] [--data-dir DIR] "
                      "[--listen-plain PORT] [--listen-blowfish PORT] [--listen-tls PORT] "
-                     "[--listen-http PORT] [--seed N]\n",
+                     "[--listen-http PORT] [--seed N] [--robot-delay MS]\n",
                      qPrintable(error));
         return 2;
     }

@@ -163,6 +163,13 @@ bool ServerConfig::ApplyArguments(const QStringList &args, QString *error)
             if (!ok)
                 return fail(QStringLiteral("--seed needs a number"));
             Seed = s;
+        } else if (a == QLatin1String("--robot-delay")) {
+            QString v;
+            bool ok = false;
+            const int ms = value(v) ? v.toInt(&ok) : -1;
+            if (!ok || ms < 0 || ms > 60000)
+                return fail(QStringLiteral("--robot-delay needs milliseconds 0-60000"));
+            RobotDelayMs = ms;
         } else {
             return fail(QStringLiteral("unknown option %1").arg(a));
         }

@@ -48,6 +48,7 @@ struct ServerConfig {
     // [run]
     bool Demo = false;
     std::optional<std::uint64_t> Seed; // reproducible shuffles and codes
+    int RobotDelayMs = 1200;           // how long table robots think; 0: they act at once
 
     QString DatabasePath() const;
     QString CertificatePath() const;
