@@ -13,6 +13,8 @@
 #include "lobby/forms/TThemeEngineModule.h"
 #include "net/TParserModule.h"
 #include "net/TTCPSocketModule.h"
+#include "tables/TProcessModule.h"
+#include "tables/forms/TableWindowFactory.h"
 #include "ui/forms/TPasswordForm.h"
 #include "ui/forms/TPictureMessageForm.h"
 #include "ui/forms/TTablePasswordForm.h"
@@ -43,6 +45,8 @@ void BuildApplication(cr::AppBuilder &App)
     // The session protocol joins the modules built so far; modules created after this
     // point (the cashier) replace its stand-in routes with their own.
     SessionModule->AttachProtocol();
+    App.Create(ProcessModule);
+    cr::TableWindowFactory::Install(*ProcessModule);
     App.Create(ExitForm);
     App.Create(PictureMessageForm);
     App.Create(PasswordForm);

@@ -66,4 +66,6 @@ public:
     int FDownloadID = 0;
     int FTournamentStartDuration = 0;
     bool FCheckEnterDone = false;
+    // How often the view's page had to be started again.
+    int FViewRestarts = 0;
 };

@@ -145,6 +145,9 @@ public:
     // The table window's own events.
     void TableActivated(TGameProcess &Process, bool Active);
     void TableCloseQuery(TGameProcess &Process);
+    // The view's page ended unexpectedly: the view is loaded afresh and the table starts
+    // again from the server's snapshot; after MaxViewRestarts the table is stopped.
+    void ViewTerminated(TGameProcess &Process);
 
     // Message texts (empty when composing failed).
     QString GetOptionsXML(const TGameProcess *Process) const;
@@ -166,6 +169,7 @@ public:
     QTimer &FinishProcessTimer() { return FFinishProcessTimer; }
 
     static constexpr int FinishProcessInterval = 50;
+    static constexpr int MaxViewRestarts = 3;
     static constexpr int DefaultViewWidth = 784;
     static constexpr int DefaultViewHeight = 552;
     // The options every table gets, in this order.

@@ -277,3 +277,30 @@ void TProcessModule::TableCloseQuery(TGameProcess &Process)
     // The window stays; the view ends the table and answers with its own "gamefinished".
     Send(Process, QStringLiteral("<gamefinished/>"), false);
 }
+
+void TProcessModule::ViewTerminated(TGameProcess &Process)
+{
+    Guarded("ViewTerminated", [&] {
+        Logger.Log(QStringLiteral("ProcessModule.ViewTerminated ID: %1").arg(Process.FProcessID), 1, true);
+        if (Process.FState == psClosing)
+            return;
+        // Whatever was queued for the lost page is superseded by the fresh start.
+        Process.FQueue.clear();
+        Process.FDeferredQueue.clear();
+        Process.FBusy = false;
+        Process.FCheckEnterDone = false;
+        if (++Process.FViewRestarts > MaxViewRestarts || !SessionEstablished()) {
+            if (Process.FForm)
+                Process.FForm->HideTable();
+            FinishProcess(Process.FProcessID, Process.FRecordedHandID);
+            return;
+        }
+        const QString movie = Process.MainMovie();
+        if (movie.isEmpty() || !Process.FForm) {
+            FinishProcess(Process.FProcessID, Process.FRecordedHandID);
+            return;
+        }
+        Process.FState = psLoading;
+        Process.FForm->LoadMovie(Process, movie);
+    });
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "tables/TableWindow.h"
+
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+
+class QWebChannel;
+class QWebEngineProfile;
+class QWebEngineView;
+class TGameProcess;
+
+namespace cr {
+class TableHostBridge;
+class TableViewPage;
+} // namespace cr
+
+// The window of one open table. It hosts the table view (an HTML page from the file
+// cache) in a web view that fills the window, and is the only path between the view and
+// the client: PassMessage hands the page a message through the host bridge, and the
+// page's fsCommand("SendMsg", text) reaches the process module's DoCommand.
+class TProcessForm : public QWidget, public cr::TableWindow {
+    Q_OBJECT
+public:
+    explicit TProcessForm(QWidget *parent = nullptr);
+    ~TProcessForm() override;
+
+    // cr::TableWindow
+    void LoadMovie(TGameProcess &Process, const QString &Path) override;
+    void PassMessage(const QString &Text) override;
+    void ShowTable() override;
+    void SetViewSize(int Width, int Height) override;
+    void DetachCloseQuery() override;
+    void HideTable() override;
+    void SetCaption(const QString &Caption) override;
+    bool IsActiveTable() const override;
+
+    // The view's FSCommand: only "SendMsg" (exact case) carries a message.
+    void ShockwaveFlashFSCommand(const QString &Command, const QString &Args);
+    // Whether a window of this outer size must stay on top on this work area (it does not
+    // fit inside it).
+    static bool StaysOnTop(const QSize &Window, const QRect &WorkArea);
+    // The script injected into every table page: the web channel's client library and
+    // the bootstrap that defines window.fsCommand and fires "cphostready".
+    static QString BootstrapScript();
+
+    QWebEngineView *ShockwaveFlash = nullptr;
+    TGameProcess *Process() const { return FProcess; }
+
+    static constexpr int ViewWidth = 784;
+    static constexpr int ViewHeight = 552;
+
+protected:
+    void closeEvent(QCloseEvent *Event) override;
+    void changeEvent(QEvent *Event) override;
+
+private:
+    void FormCreate();
+    void FormActivate();
+    void FormDeactivate();
+
+    TGameProcess *FProcess = nullptr;
+    bool FCloseQueryAttached = true;
+    QWebEngineProfile *FProfile = nullptr;
+    cr::TableViewPage *FPage = nullptr;
+    QWebChannel *FChannel = nullptr;
+    cr::TableHostBridge *FBridge = nullptr;
+};
