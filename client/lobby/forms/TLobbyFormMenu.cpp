@@ -1,0 +1,173 @@
+// The lobby window's main menu and its refresh.
+#include "lobby/forms/TLobbyForm.h"
+
+#include "core/TDataList.h"
+#include "core/TSessionModule.h"
+#include "core/TSettingsStore.h"
+#include "lobby/TLobbyModule.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+// One menu item: its object name, caption, lobby command (0: none) and state.
+struct MenuItemDef {
+    const char *Name;
+    const char *Caption;
+    int Command;
+    bool Hidden = false;
+    bool Disabled = false;
+    bool Checkable = false;
+};
+
+struct MenuDef {
+    const char *Name;
+    const char *Caption;
+    bool Hidden;
+    std::vector<MenuItemDef> Items;
+};
+
+// The network status page is the session module's, not a numbered command.
+constexpr int NetworkStatusCommand = -1;
+
+const std::vector<MenuDef> &Menus()
+{
+    static const std::vector<MenuDef> menus{
+        {"LobbyMenu",
+         "Lobby",
+         false,
+         {{"LoginItem", "Login...", 2},
+          {"CashierItem", "Cashier...", 4},
+          {"LogOffItem", "Log Off And Exit", 1}}},
+        {"AccountMenu",
+         "Account",
+         true,
+         {{"CreateNewAccountItem", "Create New Account...", 0},
+          {"ValidateEmailItem", "Change And Validate Your Email Box...", 0},
+          {"ChangePlayerLogoItem", "Change Player Logo...", 0},
+          {"ChangePasswordItem", "Change Password...", 0},
+          {"ChangeMailingAddressItem", "Change Mailing Address...", 0},
+          {"ChangeProfileItem", "Change Profile...", 0},
+          {"GetMorePlayChipsItem", "Get More Play Chips", 44, true, true}}},
+        {"RequestsMenu",
+         "Requests",
+         true,
+         {{"RecordedHandsItem", "Recorded Hands...", 0},
+          {"HandHistoryItem", "Hand History...", 0},
+          {"TransferFundsItem", "Transfer Funds...", 0},
+          {"ViewStatisticsItem", "View Statistics...", 14},
+          {"FindPlayerItem", "Find Player...", 16}}},
+        {"OptionsMenu",
+         "Options",
+         false,
+         {{"Use4ColorDeckItem", "Use 4 Color Deck", 22, false, false, true},
+          {"EnableAnimationItem", "Enable Animation", 23, false, false, true},
+          {"EnableSoundsItem", "Enable Sounds", 25, false, false, true},
+          {"HideFullTablesItem", "Hide Full Tables", 43, false, false, true},
+          {"HideRunningTournamentsItem", "Hide Running Tournaments", 42, false, false, true},
+          {"HideCompletedTournamentsItem", "Hide Completed Tournaments", 41, false, false, true}}},
+        {"LeaderBoardMenu",
+         "Tournament Leader Board",
+         false,
+         {{"ThisWeekItem", "This Week", 34},
+          {"ThisMonthItem", "This Month", 35},
+          {"ThisYearItem", "This Year", 36},
+          {"PreviousWeekItem", "Previous Week", 37},
+          {"PreviousMonthItem", "Previous Month", 38},
+          {"PreviousYearItem", "Previous Year", 39},
+          {"LeaderPointsItem", "Tournament Leader Points...", 0, true}}},
+        {"HelpMenu",
+         "Help",
+         true,
+         {{"FAQItem", "Frequently Asked Questions", 27},
+          {"GameRulesItem", "Game Rules", 28, true},
+          {"TipOfTheDayItem", "Tip Of The Day", 29, true},
+          {"DisplayNewsItem", "Display \"CorvalenPoker News\" window", 30, false, true},
+          {"ContactSupportItem", "Contact Customer Support..", 0},
+          {"NetworkStatusItem", "Network Status..", NetworkStatusCommand},
+          {"SendLogFileItem", "Send Log File", 46, true},
+          {"AboutItem", "About CorvalenPoker...", 33}}},
+    };
+    return menus;
+}
+
+// Option items and the settings that check them.
+const std::vector<std::pair<const char *, const char *>> &CheckedItems()
+{
+    static const std::vector<std::pair<const char *, const char *>> items{
+        {"Use4ColorDeckItem", "Use4ColorsDeck"},
+        {"EnableAnimationItem", "EnableAnimation"},
+        {"EnableSoundsItem", "EnableSounds"},
+        {"HideCompletedTournamentsItem", "HideCompletedTournament"},
+        {"HideRunningTournamentsItem", "HideRunningTournamens"},
+        {"HideFullTablesItem", "HideFullTables"},
+    };
+    return items;
+}
+
+} // namespace
+
+void TLobbyForm::CreateMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    for (const MenuDef &def : Menus()) {
+        QMenu *menu = bar->addMenu(QString::fromUtf8(def.Caption));
+        menu->setObjectName(QString::fromUtf8(def.Name));
+        menu->menuAction()->setVisible(!def.Hidden);
+        // The item states are refreshed on opening and once more just after.
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            MenuPopupTimerTimer();
+            FMenuPopupTimer.start();
+        });
+        for (const MenuItemDef &item : def.Items) {
+            QAction *action = menu->addAction(QString::fromUtf8(item.Caption));
+            action->setObjectName(QString::fromUtf8(item.Name));
+            action->setVisible(!item.Hidden);
+            action->setEnabled(!item.Disabled);
+            action->setCheckable(item.Checkable);
+            const int command = item.Command;
+            if (command == NetworkStatusCommand) {
+                connect(action, &QAction::triggered, this, [] {
+                    if (SessionModule)
+                        SessionModule->ShowNetworkStatus();
+                });
+            } else if (command > 0) {
+                connect(action, &QAction::triggered, this, [command] {
+                    if (LobbyModule)
+                        LobbyModule->ExecuteCommand(command);
+                });
+            }
+        }
+        FMenus.push_back(menu);
+    }
+}
+
+QAction *TLobbyForm::MenuItem(const QString &Name) const
+{
+    for (QMenu *menu : FMenus)
+        for (QAction *action : menu->actions())
+            if (action->objectName() == Name)
+                return action;
+    return nullptr;
+}
+
+void TLobbyForm::MenuPopupTimerTimer()
+{
+    FMenuPopupTimer.stop();
+    const bool loggedIn = LobbyModule && LobbyModule->Hooks().UserID && LobbyModule->Hooks().UserID() != 0;
+    MenuItem(QStringLiteral("CreateNewAccountItem"))->setEnabled(!loggedIn);
+    MenuItem(QStringLiteral("LoginItem"))->setEnabled(!loggedIn);
+    if (!SessionModule)
+        return;
+    const TDataList &settings = SessionModule->Settings();
+    for (const auto &[item, setting] : CheckedItems())
+        MenuItem(QLatin1String(item))->setChecked(settings.GetBoolean(QLatin1String(setting)));
+    const QString code = settings.GetString(QLatin1String(TSettingsStore::LoggingCode));
+    const bool logUpload = !code.isEmpty() &&
+                           code == settings.GetString(QLatin1String(TSettingsStore::DiagnosticsCode)) &&
+                           settings.GetString(QStringLiteral("Logging")) == QLatin1String("1");
+    MenuItem(QStringLiteral("SendLogFileItem"))->setVisible(logUpload);
+}
