@@ -281,34 +281,39 @@ void TProcessModule::UpdateCaption(TGameProcess &Process)
 
 void TProcessModule::OnFilesProgress(TDownloadSession &Job)
 {
+    FilesProgress(Job.ID(), Job.Status(), Job.Percent(), Job.Files().ChildCount());
+}
+
+void TProcessModule::FilesProgress(int JobID, int Status, int Percent, int FileCount)
+{
     Guarded("OnFilesProgress", [&] {
         auto it = std::find_if(FProcesses.begin(), FProcesses.end(),
-                               [&Job](const auto &p) { return p->FDownloadID == Job.ID(); });
+                               [JobID](const auto &p) { return p->FDownloadID == JobID; });
         if (it == FProcesses.end())
             return;
         TGameProcess &p = **it;
-        switch (Job.Status()) {
+        switch (Status) {
         case jsDownloading:
             if (p.FLoadingForm) {
                 static const QRegularExpression loading(QStringLiteral("loading"),
                                                         QRegularExpression::CaseInsensitiveOption);
                 QString text = GetLoadingText(p);
                 text.replace(loading, QStringLiteral("downloading"));
-                p.FLoadingForm->SetStatus(text + QString::number(Job.Percent()) + QLatin1Char('%'));
+                p.FLoadingForm->SetStatus(text + QString::number(Percent) + QLatin1Char('%'));
             }
             break;
         case jsFailed:
             StopProcess(p.FProcessID, p.FRecordedHandID, false);
             break;
         case jsDone:
-            if (Job.Files().ChildCount() == 0)
+            // A table without files of its own plays the common table view.
+            if (FileCount == 0)
                 p.FFiles.emplace_back(FilesFolder() + FDefaultMovieName, TGameProcess::MainMovieTag);
             if (p.FLoadingForm)
                 p.FLoadingForm->SetStatus(GetLoadingText(p));
             OpenProcess(p);
             break;
-        case jsNew:
-        case jsRequested:
+        default:
             break;
         }
     });

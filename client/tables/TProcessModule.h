@@ -121,6 +121,9 @@ public:
                       const QString &ProcessName, const QString &SubcategoryName, int ActionDispatcherID,
                       int TournamentID, int RecordedHandID);
     void OnFilesProgress(TDownloadSession &Job);
+    // The same report by its parts: the job, its state, its percentage and how many files
+    // the table's own list held.
+    void FilesProgress(int JobID, int Status, int Percent, int FileCount);
     void OpenProcess(TGameProcess &Process);
     QString GetCaption(const TGameProcess &Process) const;
     QString GetLoadingText(const TGameProcess &Process) const;
