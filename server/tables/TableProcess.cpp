@@ -217,6 +217,7 @@ void TableProcess::Settle(const TableEvent &event)
         else
             PayBack(left->FSeat, left->FCashOut, "left the table");
         FSeats.erase(it);
+        SaveSeats();
         PushLobby();
     } else if (const auto *finished = std::get_if<ev::HandFinished>(&event)) {
         if (FRecord.HandId == finished->FHandId) {
@@ -232,7 +233,33 @@ void TableProcess::Settle(const TableEvent &event)
         }
         FRecord = {};
         FSeatRecords.clear();
+        SaveSeats();
         PushLobby();
+    }
+}
+
+void TableProcess::SaveSeats()
+{
+    // What each person would take away if the table stopped now (a hand in play called
+    // off), so a restart after a crash can pay everyone back.
+    Database &db = FHost.Services.Db;
+    try {
+        db.Transaction([&] {
+            db.Exec(QStringLiteral("DELETE FROM table_seats WHERE table_id = ?"), {Id()});
+            for (const auto &[seat, o] : FSeats) {
+                if (o.Robot || o.Reserved == 0)
+                    continue;
+                const SeatState &s = FTable->Seat(seat);
+                const std::int64_t inPot = FTable->HandInProgress() && s.FInHand ? s.FCommitted : 0;
+                db.Exec(
+                    QStringLiteral("INSERT INTO table_seats (table_id, seat, user_id, currency, reserved, "
+                                   "chips) VALUES (?, ?, ?, ?, ?, ?)"),
+                    {Id(), seat, o.UserId, FSetup.Facts.Currency, QVariant::fromValue<qlonglong>(o.Reserved),
+                     QVariant::fromValue<qlonglong>(s.FStack + s.FPendingChips + inPot)});
+            }
+        });
+    } catch (const std::exception &e) {
+        Log(std::string("seats not saved: ") + e.what());
     }
 }
 
@@ -446,6 +473,7 @@ void TableProcess::ReturnEveryone(const char *why)
         const std::int64_t inPot = FTable->HandInProgress() && s.FInHand ? s.FCommitted : 0;
         PayBack(seat, s.FStack + s.FPendingChips + inPot, why);
     }
+    SaveSeats();
 }
 
 void TableProcess::Crash(const std::string &why)

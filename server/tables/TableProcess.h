@@ -145,6 +145,7 @@ private:
     void TopUpRobots();
     void SeatRobots();
     void PushLobby();
+    void SaveSeats();
     void Crash(const std::string &why);
     void PayBack(int seat, std::int64_t chips, const char *why);
     SeatFace FaceOf(int seat) const;

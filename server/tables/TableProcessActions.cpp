@@ -220,6 +220,7 @@ void TableProcess::Sit(const TableRequester &who, pugi::xml_node action)
         throw Refusal{SeatTaken, error};
     }
     FWatchers[who.ConnectionId].UserId = who.UserId;
+    SaveSeats();
     Log("user " + std::to_string(who.UserId) + " sat at seat " + std::to_string(seat) + " with " +
         GameMessages::Amount(amount));
     PushLobby();
@@ -254,6 +255,7 @@ void TableProcess::AddChips(const TableRequester &who, pugi::xml_node action)
     FSeats[seat].Reserved += amount;
     if (const std::string error = FTable->AddChips(seat, amount); !error.empty())
         throw std::logic_error("chips reserved but not added: " + error);
+    SaveSeats();
 }
 
 void TableProcess::Act(const TableRequester &who, pugi::xml_node action)

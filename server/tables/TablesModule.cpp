@@ -2,6 +2,7 @@
 
 #include "accounts/AccountsModule.h"
 #include "accounts/PasswordHasher.h"
+#include "cashier/Ledger.h"
 #include "cashier/Money.h"
 #include "config/ServerConfig.h"
 #include "engine/SecureRandom.h"
@@ -56,6 +57,12 @@ std::vector<Migration> TablesModule::Migrations() const
                          db.Exec(QStringLiteral("CREATE TABLE table_passwords (table_id INTEGER PRIMARY KEY, "
                                                 "password_hash TEXT NOT NULL)"));
                      }});
+    steps.push_back({ModuleName, 3, [](Database &db) {
+                         db.Exec(QStringLiteral("CREATE TABLE table_seats (table_id INTEGER NOT NULL, "
+                                                "seat INTEGER NOT NULL, user_id INTEGER NOT NULL, "
+                                                "currency INTEGER NOT NULL, reserved INTEGER NOT NULL, "
+                                                "chips INTEGER NOT NULL, PRIMARY KEY (table_id, seat))"));
+                     }});
     return steps;
 }
 
@@ -82,6 +89,7 @@ void TablesModule::Start(ServerServices &services)
                 }
             return std::nullopt;
         });
+    RecoverSeats();
     // The demo lobby is written after every module has started; open the tables from the loop.
     OpenTablesTimer.start(0);
 }
@@ -97,6 +105,33 @@ void TablesModule::OpenTablesTimerTimer()
             if (!FTables.count(listed->Id))
                 Open(*listed);
     FServices->Log.Write("tables: " + std::to_string(FTables.size()) + " tables running");
+}
+
+void TablesModule::RecoverSeats()
+{
+    struct Left {
+        QString Table;
+        std::int32_t User;
+        int Currency;
+        std::int64_t Reserved, Chips;
+    };
+    Database &db = FServices->Db;
+    std::vector<Left> rows;
+    QSqlQuery q =
+        db.Exec(QStringLiteral("SELECT table_id, user_id, currency, reserved, chips FROM table_seats"));
+    while (q.next())
+        rows.push_back({q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt(),
+                        q.value(3).toLongLong(), q.value(4).toLongLong()});
+    db.Transaction([&] {
+        for (const Left &r : rows) {
+            Ledger(db).ReturnChips(r.User, r.Currency, r.Reserved, r.Chips,
+                                   "table #" + r.Table.toStdString() + " after a restart");
+            FServices->Log.Write("tables: user " + std::to_string(r.User) + " paid " +
+                                 Money::Format(r.Chips) + " left on table " + r.Table.toStdString() +
+                                 " at the last stop");
+        }
+        db.Exec(QStringLiteral("DELETE FROM table_seats"));
+    });
 }
 
 int TablesModule::RobotsFor(int seats)

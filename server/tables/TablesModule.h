@@ -59,6 +59,8 @@ public:
 
 private:
     void GameAction(RequestContext &ctx);
+    // Pays back the players of a server that stopped without closing its tables.
+    void RecoverSeats();
     TableProcess *Open(const LobbyTable &listed);
 
     ServerServices *FServices = nullptr;

@@ -64,6 +64,17 @@ TEST(TablePlay, HandsAgainstRobotsReachShowdownsAndChipsAddUp)
     EXPECT_EQ(rig.BalanceOf(me.UserId(), 2).Available, before.Available - 400000);
     EXPECT_EQ(rig.BalanceOf(me.UserId(), 2).Reserved, before.Reserved + 400000);
     EXPECT_EQ(table.ReservedAt(seat), 400000);
+    // The seat's money is on file, so a crash of the server cannot lose it.
+    const auto onFile = [&](const char *column) {
+        return rig.Db()
+            .Scalar(
+                QStringLiteral("SELECT %1 FROM table_seats WHERE table_id = ? AND user_id = ?").arg(column),
+                {NoLimitTable, me.UserId()})
+            .value_or(QVariant(-1))
+            .toLongLong();
+    };
+    EXPECT_EQ(onFile("reserved"), 400000);
+    EXPECT_EQ(onFile("chips"), 400000);
 
     int hands = 0;
     int showdowns = 0;
@@ -115,6 +126,7 @@ TEST(TablePlay, HandsAgainstRobotsReachShowdownsAndChipsAddUp)
     EXPECT_EQ(table.SeatOfUser(me.UserId()), 0);
     EXPECT_EQ(rig.BalanceOf(me.UserId(), 2).Reserved, before.Reserved);
     EXPECT_EQ(Conserved(rig, me.UserId(), table), conserved);
+    EXPECT_EQ(onFile("chips"), -1) << "nothing on file once paid out";
 }
 
 TEST(TablePlay, DisconnectedPlayerIsActedForKeepsTheSeatAndGetsTheSnapshotBack)
@@ -361,4 +373,38 @@ TEST(TablePlay, ServerShutdownPaysEverySeatedPlayerBack)
     const cr::Balance after = cr::Ledger(db).BalanceOf(userId, 2);
     EXPECT_EQ(after.Available, before) << "the called-off hand gives back what was put in";
     EXPECT_EQ(after.Reserved, 0);
+}
+
+TEST(TablePlay, RestartAfterAnAbruptStopPaysBackWhatWasOnTheTables)
+{
+    QTemporaryDir dir;
+    cr::ServerConfig config = TestConfig(dir.path());
+    int userId = 0;
+    std::int64_t before = 0;
+    {
+        cr::CardRoomServer first(config);
+        QString error;
+        ASSERT_TRUE(first.Start(&error)) << error.toStdString();
+        TablePlayer me(first, NoLimitTable);
+        ASSERT_TRUE(me.Login("demo1", "demo1pass"));
+        userId = me.UserId();
+        before = cr::Ledger(first.Services().Db).BalanceOf(userId, 2).Available;
+    }
+    {
+        // What a server killed mid-session leaves behind: a reservation and the seat's chips.
+        cr::Database db;
+        db.Open(QDir(dir.path()).filePath(QStringLiteral("cardroom.db")));
+        cr::Ledger(db).ReserveBuyIn(userId, 2, 100000, "Aurora #113");
+        db.Exec(QStringLiteral("INSERT INTO table_seats (table_id, seat, user_id, currency, reserved, chips) "
+                               "VALUES (113, 2, ?, 2, 100000, 152500)"),
+                {userId});
+    }
+    config.Demo = false; // keep the database
+    cr::CardRoomServer second(config);
+    QString error;
+    ASSERT_TRUE(second.Start(&error)) << error.toStdString();
+    const cr::Balance after = cr::Ledger(second.Services().Db).BalanceOf(userId, 2);
+    EXPECT_EQ(after.Available, before - 100000 + 152500);
+    EXPECT_EQ(after.Reserved, 0);
+    EXPECT_FALSE(second.Services().Db.Scalar(QStringLiteral("SELECT COUNT(*) FROM table_seats"))->toInt());
 }
