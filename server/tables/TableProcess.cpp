@@ -197,6 +197,7 @@ void TableProcess::Deliver(const std::vector<TableEvent> &events)
             for (auto &[seat, content] : FSeatRecords)
                 content += textFor(seat);
         }
+        FStats.Observe(event, NowMs());
         Settle(event);
     }
     for (const auto &[conn, viewer] : viewerOf) {
@@ -393,12 +394,17 @@ void TableProcess::TopUpRobots()
 
 void TableProcess::PushLobby()
 {
-    if (!FHost.Directory)
+    const LobbyTable *listed = FHost.Directory ? FHost.Directory->FindTable(Id()) : nullptr;
+    if (!listed)
         return;
-    std::vector<LobbySeat> players;
+    LobbyTable table = *listed;
+    table.Players.clear();
     for (const auto &[seat, o] : FSeats)
-        players.push_back({FTable->Seat(seat).FName, o.Face.City, FTable->Seat(seat).FStack});
-    FHost.Directory->UpdatePlayers(Id(), std::move(players), {});
+        table.Players.push_back({FTable->Seat(seat).FName, o.Face.City, FTable->Seat(seat).FStack});
+    table.AveragePot = FStats.AveragePot();
+    table.PlayersPerFlop = FStats.PlayersPerFlop();
+    table.HandsPerHour = FStats.HandsPerHour();
+    FHost.Directory->UpdateTable(table);
 }
 
 // --- Timers ----------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "engine/RobotBrain.h"
 #include "tables/GameMessages.h"
 #include "tables/HandRecorder.h"
+#include "tables/TableStats.h"
 
 #include <QObject>
 #include <QTimer>
@@ -91,6 +92,7 @@ public:
     // Money reserved in the ledger for a seat's buy-ins; 0 for robots and empty seats.
     std::int64_t ReservedAt(int seat) const;
     bool Watching(std::uint64_t connectionId) const { return FWatchers.count(connectionId) > 0; }
+    const TableStats &Stats() const { return FStats; }
 
     // Named timer handlers; tests call them directly.
     void TurnTimerTimer();
@@ -163,6 +165,7 @@ private:
     std::map<std::uint64_t, Watcher> FWatchers;
     std::map<std::uint64_t, bool> FAdmitted; // connections that passed the password check
     std::int64_t FRobotChipsIn = 0;
+    TableStats FStats;
     int FTurnSeat = 0;
     bool FPumping = false;
     // The hand being recorded.
