@@ -338,6 +338,17 @@ void TCashierModule::ShowWithdrawal()
     Guarded("ShowWithdrawal", [this] { ShowMoneyWindow(OnShowWithdrawal); });
 }
 
+void TCashierModule::ShowHistory()
+{
+    Guarded("ShowHistory", [this] {
+        LoginFirst(&TCashierModule::ShowHistory, [this] {
+            const bool chosen = FTopLast != 0 || FDateStart != 0;
+            GetHistory(chosen ? FTopLast : DefaultTopLast, FDateStart, FDateEnd);
+            OnShowHistory();
+        });
+    });
+}
+
 void TCashierModule::ChangeMailingAddress(const QString &FirstName, const QString &LastName, int CountryID,
                                           int StateID, const QString &Phone, const QString &Zip,
                                           const QString &Province, const QString &City,

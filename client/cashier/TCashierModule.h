@@ -30,6 +30,8 @@ public:
     static constexpr int RealMoney = 2;
     static constexpr int BonusMoney = 3;
     static constexpr int LoyaltyPoints = 4;
+    // Transactions asked for when the history is opened for the first time.
+    static constexpr int DefaultTopLast = 10;
 
     static constexpr const char *MailingAddressWarning =
         "You need to fill out your mailing address before you can buy chips or cash out!";
@@ -94,6 +96,9 @@ public:
     void ShowMailingAddress();
     void ShowDeposit();
     void ShowWithdrawal();
+    // Login-first: asks for the history with the last filter (the last 10 transactions
+    // the first time) and opens the history window.
+    void ShowHistory();
     void ChangeMailingAddress(const QString &FirstName, const QString &LastName, int CountryID, int StateID,
                               const QString &Phone, const QString &Zip, const QString &Province,
                               const QString &City, const QString &Address2, const QString &Address1);

@@ -1,0 +1,301 @@
+#include "cashier/forms/TDepositForm.h"
+
+#include "cashier/CashierRules.h"
+#include "cashier/TCashierModule.h"
+#include "core/TDataList.h"
+#include "core/TMessagePresenter.h"
+#include "core/TSessionModule.h"
+#include "core/TSettingsStore.h"
+#include "lobby/forms/TThemeEngineModule.h"
+#include "net/TParserModule.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QWebEngineView>
+
+TDepositForm *DepositForm = nullptr;
+
+namespace {
+
+constexpr int PanelTop = 150;
+// Expiry years offered: this year and the next ten, as two digits.
+constexpr int ExpiryYears = 11;
+
+QLabel *AddLabel(QWidget *Parent, const QString &Text, const QRect &Rect, bool Wrap = false)
+{
+    auto *label = new QLabel(Text, Parent);
+    label->setGeometry(Rect);
+    label->setWordWrap(Wrap);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+QLineEdit *AddDigitsEdit(QWidget *Parent, const char *Name, int MaxLength, const QRect &Rect)
+{
+    auto *edit = new QLineEdit(Parent);
+    edit->setObjectName(QLatin1String(Name));
+    edit->setMaxLength(MaxLength);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setGeometry(Rect);
+    return edit;
+}
+
+void Warn(const char *Text)
+{
+    TThemeEngineModule::ShowWarning(QString::fromLatin1(Text));
+}
+
+} // namespace
+
+TDepositForm::TDepositForm(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("DepositForm"));
+    TThemeEngineModule::SetWindowStyle(this);
+    setWindowTitle(QStringLiteral("CorvalenPoker - Buy chips"));
+    resize(700, 527);
+    TThemeEngineModule::FixWindowSize(this);
+
+    CardPanel = new QWidget(this);
+    CardPanel->setObjectName(QStringLiteral("CardPanel"));
+    CardPanel->setGeometry(0, PanelTop, 700, 527 - PanelTop - 40);
+
+    struct System {
+        QRadioButton *&radio;
+        QPushButton *&logo;
+        const char *brand;
+        const char *text;
+        TCardKind kind;
+    };
+    const System systems[] = {
+        {VisaRadio, VisaLogo, "VISA", "Players' preferred method. Buy chips fast and easy!", ckVisa},
+        {MasterCardRadio, MasterCardLogo, "MasterCard", "Convenient way to buy chips.", ckMasterCard},
+        {FirePayRadio, FirePayLogo, "FirePay",
+         "FirePay allows you to buy chips electronically using your bank account.", ckFirePay},
+        {NetellerRadio, NetellerLogo, "NETeller",
+         "NETeller is like using an online wallet. Fast, Easy & Free!", ckNeteller},
+    };
+    int row = 0;
+    for (const System &s : systems) {
+        s.logo = new QPushButton(QLatin1String(s.brand), CardPanel);
+        s.logo->setObjectName(QLatin1String(s.brand) + QStringLiteral("Logo"));
+        s.logo->setFlat(true);
+        s.logo->setGeometry(10, 8 + row * 30, 90, 26);
+        s.radio = new QRadioButton(QLatin1String(s.text), CardPanel);
+        s.radio->setObjectName(QLatin1String(s.brand) + QStringLiteral("Radio"));
+        s.radio->setGeometry(108, 8 + row * 30, 330, 26);
+        if (s.kind != ckNeteller) {
+            const TCardKind kind = s.kind;
+            connect(s.logo, &QPushButton::clicked, this, [this, kind] { SelectCardKind(kind); });
+            connect(s.radio, &QRadioButton::clicked, this, [this, kind] { SelectCardKind(kind); });
+        }
+        ++row;
+    }
+
+    CardNumberLabel = AddLabel(CardPanel, QStringLiteral("VISA number:"), QRect(450, 8, 110, 22));
+    CardNumberEdit = AddDigitsEdit(CardPanel, "CardNumberEdit", 20, QRect(560, 8, 130, 22));
+    CVVLabel = AddLabel(CardPanel, QStringLiteral("CVV:"), QRect(450, 36, 110, 22));
+    CVVEdit = AddDigitsEdit(CardPanel, "CVVEdit", 4, QRect(560, 36, 50, 22));
+    AddLabel(CardPanel, QStringLiteral("Expiration date:"), QRect(450, 64, 110, 22));
+    MonthCombo = new QComboBox(CardPanel);
+    MonthCombo->setObjectName(QStringLiteral("MonthCombo"));
+    for (int month = 1; month <= 12; ++month)
+        MonthCombo->addItem(QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
+    MonthCombo->setGeometry(560, 64, 55, 22);
+    YearCombo = new QComboBox(CardPanel);
+    YearCombo->setObjectName(QStringLiteral("YearCombo"));
+    // Cards that have already expired are refused by the card processor, so only the
+    // current year and later ones are offered.
+    const int thisYear = QDate::currentDate().year();
+    for (int year = thisYear; year < thisYear + ExpiryYears; ++year)
+        YearCombo->addItem(QStringLiteral("%1").arg(year % 100, 2, 10, QLatin1Char('0')));
+    YearCombo->setGeometry(622, 64, 55, 22);
+    AddLabel(CardPanel, QStringLiteral("Amount: $"), QRect(450, 92, 110, 22));
+    AmountEdit = AddDigitsEdit(CardPanel, "AmountEdit", 3, QRect(560, 92, 50, 22));
+    AddLabel(CardPanel, QStringLiteral("min $20"), QRect(616, 86, 80, 16));
+    AddLabel(CardPanel, QStringLiteral("max $600"), QRect(616, 102, 80, 16));
+
+    MailingAddressLabel = AddLabel(CardPanel, QString(), QRect(10, 130, 330, 110), true);
+    MailingAddressLabel->setObjectName(QStringLiteral("MailingAddressLabel"));
+    MailingAddressLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    AddLabel(
+        CardPanel,
+        QStringLiteral("Your max limits: $600 per 24 hours, $1500 per 7 days, $2000 per 30 days. Min limit: "
+                       "$20. For show the details of a payment system, please double click on it's logo."),
+        QRect(350, 130, 340, 70), true);
+    SubmitButton = new QPushButton(QStringLiteral("Submit buy chips request"), CardPanel);
+    SubmitButton->setObjectName(QStringLiteral("SubmitButton"));
+    TThemeEngineModule::SetThemeObject(SubmitButton, QStringLiteral("Button"));
+    SubmitButton->setGeometry(450, 210, 240, 28);
+
+    CloseButton = new QPushButton(QStringLiteral("Close this Window"), this);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    TThemeEngineModule::SetThemeObject(CloseButton, QStringLiteral("Button"));
+    CloseButton->setGeometry(560, 527 - 34, 130, 26);
+
+    connect(SubmitButton, &QPushButton::clicked, this, &TDepositForm::SubmitButtonClick);
+    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+
+    FSendDeposit = [](int Kind, TCurrency Amount, const QString &Number, const QString &CVV,
+                      const QString &Month, const QString &Year) {
+        return ParserModule &&
+               ParserModule->Send_Deposit(TCashierModule::RealMoney, Kind, Amount, Number, CVV, Month, Year);
+    };
+    if (CashierModule) {
+        CashierModule->OnShowDeposit.Set(this, [this] { ShowDeposit(); });
+        CashierModule->OnDepositDone.Set(this, [this] { DepositDone(); });
+        CashierModule->OnDepositFailed.Set(this, [this] { DepositFailed(); });
+    }
+    PrepareDeposit();
+}
+
+TDepositForm::~TDepositForm()
+{
+    if (CashierModule) {
+        CashierModule->OnShowDeposit.Clear();
+        CashierModule->OnDepositDone.Clear();
+        CashierModule->OnDepositFailed.Clear();
+    }
+    if (DepositForm == this)
+        DepositForm = nullptr;
+}
+
+void TDepositForm::PrepareDeposit()
+{
+    if (CashierModule) {
+        const TCashierModule &m = *CashierModule;
+        QString text =
+            m.FirstName() + QLatin1Char(' ') + m.LastName() + QStringLiteral(",\r\n") + m.Address1();
+        if (!m.Address2().isEmpty())
+            text += QStringLiteral("\r\n") + m.Address2();
+        text +=
+            QStringLiteral(", \r\n") + m.City() + QStringLiteral(", ") + m.Zip() + QStringLiteral(",\r\n");
+        text += m.StateName() + QStringLiteral(",\r\n");
+        text += m.CountryName();
+        MailingAddressLabel->setText(text);
+    }
+    SelectCardKind(ckVisa);
+    EnablePanel(true);
+}
+
+QUrl TDepositForm::CashierUrl() const
+{
+    QString base = SessionModule
+                       ? SessionModule->Settings().GetString(QLatin1String(TSettingsStore::WebCashier))
+                       : QString();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const int userID = CashierModule && CashierModule->Hooks().UserID ? CashierModule->Hooks().UserID() : 0;
+    return QUrl(base + QStringLiteral("/gamecashier/CashierHome?officeName=MAIN&username=") +
+                QString::number(userID));
+}
+
+void TDepositForm::OpenWebCashier()
+{
+    // The browser is made on first use: the window exists from start-up, the page only
+    // matters once a player buys chips.
+    if (!WebBrowser) {
+        WebBrowser = new QWebEngineView(this);
+        WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
+        WebBrowser->setGeometry(0, 0, 700, PanelTop);
+        WebBrowser->show();
+    }
+    WebBrowser->setUrl(CashierUrl());
+}
+
+void TDepositForm::ShowDeposit()
+{
+    PrepareDeposit();
+    OpenWebCashier();
+    if (isHidden())
+        TThemeEngineModule::CenterOnWorkArea(this);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TDepositForm::SelectCardKind(TCardKind Kind)
+{
+    static const char *const Captions[] = {"VISA number:", "Card number:", "FirePay number:"};
+    if (Kind == ckNeteller)
+        return;
+    VisaRadio->setChecked(Kind == ckVisa);
+    MasterCardRadio->setChecked(Kind == ckMasterCard);
+    FirePayRadio->setChecked(Kind == ckFirePay);
+    CardNumberLabel->setText(QLatin1String(Captions[Kind]));
+    CVVLabel->setVisible(Kind != ckFirePay);
+    CVVEdit->setVisible(Kind != ckFirePay);
+}
+
+TDepositForm::TCardKind TDepositForm::CardKind() const
+{
+    if (NetellerRadio->isChecked())
+        return ckNeteller;
+    if (MasterCardRadio->isChecked())
+        return ckMasterCard;
+    return FirePayRadio->isChecked() ? ckFirePay : ckVisa;
+}
+
+void TDepositForm::EnablePanel(bool On)
+{
+    const QList<QWidget *> controls = CardPanel->findChildren<QWidget *>();
+    for (QWidget *control : controls)
+        control->setEnabled(On);
+    // NETeller is never offered.
+    NetellerRadio->setEnabled(false);
+    NetellerLogo->setEnabled(false);
+    CloseButton->setEnabled(true);
+    if (On)
+        unsetCursor();
+    else
+        setCursor(Qt::WaitCursor);
+}
+
+void TDepositForm::SubmitButtonClick()
+{
+    int amount = 0;
+    if (!cr::CashierRules::AcceptDeposit(AmountEdit->text(), amount)) {
+        Warn(cr::CashierRules::DepositAmountWarning);
+        AmountEdit->setFocus();
+        return;
+    }
+    const TCardKind kind = CardKind();
+    if (kind == ckNeteller)
+        return;
+    if (CardNumberEdit->text().isEmpty()) {
+        Warn("Please fill in your account number.");
+        return;
+    }
+    if (kind != ckFirePay && CVVEdit->text().isEmpty()) {
+        Warn("Please fill in your CVV number.");
+        return;
+    }
+    const QString cvv = kind == ckFirePay ? QString() : CVVEdit->text();
+    const bool sent =
+        FSendDeposit && FSendDeposit(kind, TCurrency::FromInteger(amount), CardNumberEdit->text(), cvv,
+                                     MonthCombo->currentText(), YearCombo->currentText());
+    if (!sent)
+        return;
+    // The card details leave the window with the request.
+    CardNumberEdit->clear();
+    CVVEdit->clear();
+    EnablePanel(false);
+}
+
+void TDepositForm::DepositDone()
+{
+    EnablePanel(true);
+    TThemeEngineModule::ShowInfo(QStringLiteral("Your deposit was successful."));
+    close();
+}
+
+void TDepositForm::DepositFailed()
+{
+    TThemeEngineModule::ShowInfo(QStringLiteral("Your deposit has failed."));
+    EnablePanel(true);
+}
