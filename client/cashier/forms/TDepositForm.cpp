@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +25,7 @@ TDepositForm *DepositForm = nullptr;
 namespace {
 
 constexpr int PanelTop = 150;
+constexpr char KindProperty[] = "cardKind";
 // Expiry years offered: this year and the next ten, as two digits.
 constexpr int ExpiryYears = 11;
 
@@ -78,7 +80,7 @@ TDepositForm::TDepositForm(QWidget *parent) : QWidget(parent, Qt::Window)
         {FirePayRadio, FirePayLogo, "FirePay",
          "FirePay allows you to buy chips electronically using your bank account.", ckFirePay},
         {NetellerRadio, NetellerLogo, "NETeller",
-         "NETeller is like using an online wallet. Fast, Easy & Free!", ckNeteller},
+         "NETeller is like using an online wallet. Fast, Easy && Free!", ckNeteller},
     };
     int row = 0;
     for (const System &s : systems) {
@@ -86,9 +88,16 @@ TDepositForm::TDepositForm(QWidget *parent) : QWidget(parent, Qt::Window)
         s.logo->setObjectName(QLatin1String(s.brand) + QStringLiteral("Logo"));
         s.logo->setFlat(true);
         s.logo->setGeometry(10, 8 + row * 30, 90, 26);
-        s.radio = new QRadioButton(QLatin1String(s.text), CardPanel);
+        s.radio = new QRadioButton(CardPanel);
         s.radio->setObjectName(QLatin1String(s.brand) + QStringLiteral("Radio"));
-        s.radio->setGeometry(108, 8 + row * 30, 330, 26);
+        s.radio->setGeometry(104, 8 + row * 30, 20, 26);
+        // The text beside the button wraps, so it is a label that selects like the button.
+        auto *text = new QLabel(
+            QString::fromLatin1(s.text).replace(QStringLiteral("&&"), QStringLiteral("&")), CardPanel);
+        text->setWordWrap(true);
+        text->setGeometry(126, 8 + row * 30, 310, 28);
+        text->setProperty(KindProperty, static_cast<int>(s.kind));
+        text->installEventFilter(this);
         if (s.kind != ckNeteller) {
             const TCardKind kind = s.kind;
             connect(s.logo, &QPushButton::clicked, this, [this, kind] { SelectCardKind(kind); });
@@ -136,7 +145,7 @@ TDepositForm::TDepositForm(QWidget *parent) : QWidget(parent, Qt::Window)
     CloseButton = new QPushButton(QStringLiteral("Close this Window"), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
     TThemeEngineModule::SetThemeObject(CloseButton, QStringLiteral("Button"));
-    CloseButton->setGeometry(560, 527 - 34, 130, 26);
+    CloseButton->setGeometry(540, 527 - 34, 150, 26);
 
     connect(SubmitButton, &QPushButton::clicked, this, &TDepositForm::SubmitButtonClick);
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
@@ -285,6 +294,17 @@ void TDepositForm::SubmitButtonClick()
     CardNumberEdit->clear();
     CVVEdit->clear();
     EnablePanel(false);
+}
+
+bool TDepositForm::eventFilter(QObject *Watched, QEvent *Event)
+{
+    const QVariant kind = Watched->property(KindProperty);
+    if (kind.isValid() && Event->type() == QEvent::MouseButtonPress) {
+        const auto *text = qobject_cast<QWidget *>(Watched);
+        if (text && text->isEnabled())
+            SelectCardKind(static_cast<TCardKind>(kind.toInt()));
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TDepositForm::DepositDone()

@@ -63,6 +63,9 @@ public:
     QPushButton *CloseButton;
     QWebEngineView *WebBrowser = nullptr;
 
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
     void ShowDeposit();
     void DepositDone();
