@@ -19,7 +19,7 @@ const QColor DarkGold(0x8A, 0x6D, 0x1D);
 // Places framed on the felt (outer edges of the list, the details and the footer).
 const QRect ListFrame(14, 98, 517, 322);
 const QRect DetailsFrame(548, 156, 216, 264);
-const QRect SummaryFrame(10, 56, 250, 30);
+const QRect SummaryFrame(10, 56, 260, 30);
 
 void GoldFrame(QPainter &Painter, const QRect &Place)
 {
@@ -77,7 +77,7 @@ void LobbyBackdrop::PaintFelt(QPainter &Painter)
     title.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
     QPainterPath name;
     name.addText(QPointF(22, 37), title, QStringLiteral("Corvalen"));
-    const qreal split = QFontMetricsF(title).horizontalAdvance(QStringLiteral("Corvalen")) + 24;
+    const qreal split = QFontMetricsF(title).horizontalAdvance(QStringLiteral("Corvalen")) + 2;
     QPainterPath poker;
     poker.addText(QPointF(22 + split, 37), title, QStringLiteral("Poker"));
     QLinearGradient goldText(0, 10, 0, 40);
@@ -105,7 +105,9 @@ void LobbyBackdrop::PaintFelt(QPainter &Painter)
     tagline.setItalic(true);
     Painter.setFont(tagline);
     Painter.setPen(PaleGold);
-    Painter.drawText(QRect(300, 18, 300, 20), Qt::AlignLeft | Qt::AlignVCenter,
+    const qreal taglineLeft =
+        22 + split + QFontMetricsF(title).horizontalAdvance(QStringLiteral("Poker")) + 24;
+    Painter.drawText(QRectF(taglineLeft, 22, 300, 20), Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("Tables \u2022 Tournaments \u2022 Sit && Go's")
                          .replace(QStringLiteral("&&"), QStringLiteral("&")));
 
@@ -115,12 +117,6 @@ void LobbyBackdrop::PaintFelt(QPainter &Painter)
 
     // Footer rail behind the server time and the cashier.
     Painter.fillRect(QRect(0, height() - 58, 540, 1), DarkGold);
-    Painter.setPen(PaleGold);
-    QFont caption(QStringLiteral("DejaVu Sans"));
-    caption.setPixelSize(11);
-    Painter.setFont(caption);
-    Painter.drawText(QRect(21, 460, 200, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Server time"));
 }
 
 } // namespace cr

@@ -23,8 +23,10 @@ namespace {
 
 QFont LabelFont(int PixelSize, bool Bold)
 {
+    // Where Tahoma is missing a condensed face keeps the counters inside their places.
     QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+    font.setFamilies(
+        {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Sans Serif")});
     font.setPixelSize(PixelSize);
     font.setBold(Bold);
     return font;

@@ -1,0 +1,192 @@
+// The lobby window against the demo card room: the client's modules and windows run in
+// this process against a cardroomd built with its demo data on loopback ports. The
+// lobby appears after synchronisation, every subcategory shows its list, a column
+// sorts, and a table the server adds appears in the shown list.
+#include "E2EProcess.h"
+
+#include "app/AppBuilder.h"
+#include "app/CardRoomServer.h"
+#include "config/ServerConfig.h"
+#include "lobby/LobbyModule.h"
+
+#include "core/AppOptions.h"
+#include "core/TDataList.h"
+#include "core/TLogger.h"
+#include "core/TSessionModule.h"
+#include "files/TFileManagerModule.h"
+#include "lobby/TLobbyModule.h"
+#include "lobby/forms/ProcessInfoPanel.h"
+#include "lobby/forms/ProcessListView.h"
+#include "lobby/forms/TLobbyForm.h"
+#include "lobby/forms/TThemeEngineModule.h"
+#include "net/TParserModule.h"
+#include "net/TTCPSocketModule.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using cr::test::WaitFor;
+
+// Where the lobby's pictures go when CR_SCREENSHOT_DIR names a folder.
+void Screenshot(QWidget *Window, const QString &Name)
+{
+    const QString folder = qEnvironmentVariable("CR_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    Window->grab().save(QDir(folder).filePath(QStringLiteral("lobby-%1.png").arg(Name)));
+}
+
+QString FileNamePart(QString Text)
+{
+    Text = Text.toLower().replace(QStringLiteral("&&"), QStringLiteral("and"));
+    Text.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
+    return Text;
+}
+
+class LobbyE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(serverDir.isValid());
+        ASSERT_TRUE(clientDir.isValid());
+        cr::ServerConfig config;
+        config.DataDir = serverDir.path();
+        config.PlainPort = 0;
+        config.BlowfishPort = -1;
+        config.TlsPort = -1;
+        config.HttpPort = 0;
+        config.Demo = true;
+        config.PasswordIterations = 1000;
+        config.SystemFilesDir = QStringLiteral(CR_SOURCE_DIR "/server/data/system");
+        config.TableViewsDir = QStringLiteral(CR_SOURCE_DIR "/tableviews/holdem");
+        server = std::make_unique<cr::CardRoomServer>(config);
+        QString error;
+        ASSERT_TRUE(server->Start(&error)) << error.toStdString();
+
+        const QString settingsFile = clientDir.filePath(QStringLiteral("Settings.ini"));
+        {
+            QSettings ini(settingsFile, QSettings::IniFormat);
+            ini.setValue(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
+            ini.setValue(QStringLiteral("port"), server->ListeningPorts().Plain);
+            ini.setValue(QStringLiteral("ssl"), 0);
+            ini.setValue(QStringLiteral("website"),
+                         QStringLiteral("http://127.0.0.1:%1").arg(server->ListeningPorts().Http));
+            ini.setValue(QStringLiteral("HideWelcomeMessage"), QStringLiteral("1"));
+        }
+        cr::AppOptions::SetDataDir(clientDir.path() + QLatin1Char('/'));
+        cr::AppOptions::SetSettingsFile(settingsFile);
+
+        // The client's start-up order, without the splash and exit windows.
+        app.Create(SessionModule);
+        SessionModule->QuitApplication = [] {};
+        app.Open([] { Logger.Open(cr::AppOptions::DataDir(), SessionModule->Settings()); },
+                 [] { Logger.Close(); });
+        app.Create(TCPSocketModule);
+        app.Create(ParserModule);
+        app.Create(FileManagerModule);
+        app.Create(ThemeEngineModule);
+        app.Create(LobbyModule);
+        app.Create(LobbyForm);
+        SessionModule->AttachProtocol();
+        SessionModule->StartApplication();
+    }
+
+    void TearDown() override
+    {
+        app.DestroyAll();
+        server.reset();
+        cr::AppOptions::Reset();
+    }
+
+    // The shown list has its columns and its rows (or is known to be empty).
+    bool ListShown() const
+    {
+        const auto state = LobbyForm->ProcessList()->Content().State;
+        return LobbyModule->Columns() && LobbyModule->Columns()->ChildCount() > 0 &&
+               state != cr::ProcessListContent::Kind::Retrieving;
+    }
+
+    cr::TableDirectory &Directory()
+    {
+        auto *lobby = dynamic_cast<cr::LobbyModule *>(server->Services().FindModule("lobby"));
+        EXPECT_NE(lobby, nullptr);
+        return lobby->Directory();
+    }
+
+    QTemporaryDir serverDir;
+    QTemporaryDir clientDir;
+    std::unique_ptr<cr::CardRoomServer> server;
+    cr::AppBuilder app;
+};
+
+TEST_F(LobbyE2E, LobbyListsEverySubcategorySortsAndShowsAPushedTable)
+{
+    ASSERT_TRUE(WaitFor([] { return LobbyForm->isVisible() && SessionModule->State() == ssWorking; }, 30000));
+    ASSERT_TRUE(WaitFor([this] { return ListShown(); }, 10000));
+    ASSERT_GE(LobbyForm->SubCategoryButtons().size(), 7u);
+
+    // Every subcategory button opens its own list.
+    const auto buttons = LobbyForm->SubCategoryButtons();
+    int listsWithRows = 0;
+    for (QPushButton *button : buttons) {
+        SCOPED_TRACE(button->text().toStdString());
+        const int id = button->property("tag").toInt();
+        button->click();
+        EXPECT_EQ(LobbyModule->SubCategoryID(), id);
+        ASSERT_TRUE(WaitFor([this] { return ListShown(); }, 10000));
+        EXPECT_EQ(LobbyForm->ListHeader()->count(), LobbyModule->Columns()->ChildCount());
+        if (LobbyForm->ProcessList()->RowCount() > 0) {
+            ++listsWithRows;
+            WaitFor([] { return LobbyForm->ProcessInfo()->Content().HasDetails; }, 5000);
+        }
+        Screenshot(LobbyForm, FileNamePart(button->text()));
+    }
+    EXPECT_GE(listsWithRows, 3);
+
+    // Hold'em: sort by the table name, both ways.
+    QPushButton *holdem = buttons.front();
+    holdem->click();
+    ASSERT_TRUE(WaitFor([this] { return ListShown() && LobbyForm->ProcessList()->RowCount() > 1; }, 10000));
+    const auto firstName = [] { return LobbyForm->ProcessList()->Content().Rows.front().front(); };
+    const auto lastName = [] { return LobbyForm->ProcessList()->Content().Rows.back().front(); };
+    LobbyForm->HeaderSectionClick(0);
+    EXPECT_EQ(LobbyModule->SortColumn(), LobbyModule->Columns()->GetChild(0)->ID());
+    const bool ascending = LobbyModule->SortAscending();
+    EXPECT_EQ(firstName().compare(lastName(), Qt::CaseInsensitive) <= 0, ascending)
+        << firstName().toStdString() << " / " << lastName().toStdString();
+    LobbyForm->HeaderSectionClick(0);
+    EXPECT_NE(LobbyModule->SortAscending(), ascending);
+    EXPECT_EQ(firstName().compare(lastName(), Qt::CaseInsensitive) >= 0, ascending);
+
+    // A table the card room opens now appears in the shown list.
+    const int before = LobbyForm->ProcessList()->RowCount();
+    cr::LobbyTable table;
+    table.Id = 990001;
+    table.Name = "Zeta Pushed";
+    table.GameTypeId = 1;
+    table.SmallBlind = 10000;
+    table.BigBlind = 20000;
+    table.MinBuyIn = 400000;
+    table.MaxBuyIn = 2000000;
+    table.Seats = 6;
+    Directory().AddTable(table);
+    ASSERT_TRUE(WaitFor([&] { return LobbyForm->ProcessList()->RowCount() == before + 1; }, 10000));
+    bool found = false;
+    for (const QStringList &row : LobbyForm->ProcessList()->Content().Rows)
+        found = found || row.contains(QStringLiteral("Zeta Pushed"));
+    EXPECT_TRUE(found);
+    Screenshot(LobbyForm, QStringLiteral("pushed-table"));
+}
+
+} // namespace
