@@ -10,6 +10,7 @@
 #include "core/forms/TExitForm.h"
 #include "files/TFileManagerModule.h"
 #include "lobby/TLobbyModule.h"
+#include "lobby/forms/TLobbyForm.h"
 #include "lobby/forms/TThemeEngineModule.h"
 #include "net/TParserModule.h"
 #include "net/TTCPSocketModule.h"
@@ -42,6 +43,7 @@ void BuildApplication(cr::AppBuilder &App)
     App.Create(FileManagerModule);
     App.Create(ThemeEngineModule);
     App.Create(LobbyModule);
+    App.Create(LobbyForm);
     // The session protocol joins the modules built so far; modules created after this
     // point (the cashier) replace its stand-in routes with their own.
     SessionModule->AttachProtocol();
