@@ -1,8 +1,16 @@
 // The client's entry point: builds the modules and windows in their fixed order,
 // starts work and runs the event loop; takes everything down in reverse order.
+#include "account/TUserModule.h"
 #include "app/AppBuilder.h"
 #include "app/QuitSignalHandler.h"
 #include "app/TApplication.h"
+#include "cashier/CashierLinks.h"
+#include "cashier/TCashierModule.h"
+#include "cashier/forms/TCashierForm.h"
+#include "cashier/forms/TDepositForm.h"
+#include "cashier/forms/TTransactionHistoryForm.h"
+#include "cashier/forms/TTransferFundsForm.h"
+#include "cashier/forms/TWithdrawalForm.h"
 #include "core/AppOptions.h"
 #include "core/TLogger.h"
 #include "core/TSessionModule.h"
@@ -16,9 +24,15 @@
 #include "net/TTCPSocketModule.h"
 #include "tables/TProcessModule.h"
 #include "tables/forms/TableWindowFactory.h"
+#include "ui/forms/TAboutForm.h"
+#include "ui/forms/TBlackJackLobbyForm.h"
+#include "ui/forms/TBlackJackWelcomeForm.h"
+#include "ui/forms/TCustomSupportForm.h"
+#include "ui/forms/TLoyaltyStoreForm.h"
 #include "ui/forms/TPasswordForm.h"
 #include "ui/forms/TPictureMessageForm.h"
 #include "ui/forms/TTablePasswordForm.h"
+#include "ui/forms/TWelcomeMessageForm.h"
 
 #include <cstdio>
 #include <exception>
@@ -49,10 +63,34 @@ void BuildApplication(cr::AppBuilder &App)
     SessionModule->AttachProtocol();
     App.Create(ProcessModule);
     cr::TableWindowFactory::Install(*ProcessModule);
+    App.Create(CashierModule);
+    App.Open([] { cr::CashierLinks::Attach(*CashierModule, UserModule, LobbyModule, ProcessModule); },
+             [] { cr::CashierLinks::Detach(*CashierModule, UserModule, LobbyModule, ProcessModule); });
+    App.Create(CashierForm);
+    App.Create(TransactionHistoryForm);
+    App.Create(DepositForm);
+    App.Create(WithdrawalForm);
     App.Create(ExitForm);
+    App.Create(TransferFundsForm);
+    App.Open(
+        [] {
+            if (UserModule)
+                UserModule->Hooks().ShowTransferFunds.Set(TransferFundsForm,
+                                                          [] { TransferFundsForm->ShowTransfer(); });
+        },
+        [] {
+            if (UserModule)
+                UserModule->Hooks().ShowTransferFunds.Clear();
+        });
     App.Create(PictureMessageForm);
     App.Create(PasswordForm);
     App.Create(TablePasswordForm);
+    App.Create(WelcomeMessageForm);
+    App.Create(AboutForm);
+    App.Create(CustomSupportForm);
+    App.Create(LoyaltyStoreForm);
+    App.Create(BlackJackLobbyForm);
+    App.Create(BlackJackWelcomeForm);
 }
 
 void ReportStartFailure(const char *What)
