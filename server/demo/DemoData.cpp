@@ -41,7 +41,8 @@ const GamePlan Plans[] = {
     {1, {LimitKind::Fixed, LimitKind::Pot, LimitKind::NoLimit}, 10, 3},
     {2, {LimitKind::Fixed, LimitKind::Pot, LimitKind::NoLimit}, 10, 2},
     {3, {LimitKind::Fixed, LimitKind::Pot}, 10, 2},
-    {4, {LimitKind::Fixed, LimitKind::Pot}, 8, 2},
+    // Stud is dealt fixed limit only; two sets of fixed tables keep its list as long as the others.
+    {4, {LimitKind::Fixed, LimitKind::Fixed}, 8, 2},
     {5, {LimitKind::Fixed}, 8, 2},
 };
 
