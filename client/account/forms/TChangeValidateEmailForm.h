@@ -1,0 +1,40 @@
+#pragma once
+
+#include "account/forms/AccountForm.h"
+
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+
+// Changes the account's e-mail address (the server mails a validation code) and
+// validates it with that code. Every close asks for the profile again, so the
+// validation state the rest of the client shows is fresh.
+class TChangeValidateEmailForm : public cr::AccountForm {
+    Q_OBJECT
+public:
+    explicit TChangeValidateEmailForm(QWidget *parent = nullptr);
+    ~TChangeValidateEmailForm() override;
+
+    void ShowValidateEmail();
+    void EmailStateLoaded();
+    void EmailValidated();
+    void EmailValidationFailed();
+    void SubmitButtonClick();
+    void ValidateButtonClick();
+
+    QLabel *PlayerIDLabel;
+    QLineEdit *EMailEdit;
+    QLineEdit *ValidationCodeEdit;
+    QAbstractButton *SubmitButton;
+    QAbstractButton *ResendButton;
+    QAbstractButton *ValidateButton;
+    QAbstractButton *CloseButton;
+
+protected:
+    void FormClose() override;
+
+private:
+    void Fill();
+};
+
+extern TChangeValidateEmailForm *ChangeValidateEmailForm;

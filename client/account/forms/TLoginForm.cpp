@@ -1,0 +1,129 @@
+#include "account/forms/TLoginForm.h"
+
+#include "account/AccountChecks.h"
+#include "account/TUserModule.h"
+#include "lobby/forms/TThemeEngineModule.h"
+#include "net/TParserModule.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
+
+TLoginForm *LoginForm = nullptr;
+
+namespace {
+constexpr int IDTag = 20;
+}
+
+TLoginForm::TLoginForm(QWidget *parent)
+    : AccountForm(QStringLiteral("LoginForm"), QStringLiteral("Login to CorvalenPoker"), QSize(346, 136),
+                  parent)
+{
+    AddLabel(QStringLiteral("Please enter your Player ID and password..."), 12, 8, 320);
+    AddLabel(QStringLiteral("Player ID:"), 12, 36, 80);
+    PlayerIDEdit = AddEdit(QStringLiteral("PlayerIDEdit"), 96, 34, 150);
+    AddLabel(QStringLiteral("Password:"), 12, 64, 80);
+    PasswordEdit = AddEdit(QStringLiteral("PasswordEdit"), 96, 62, 150, 0, true);
+    RememberCheckBox = new QCheckBox(QStringLiteral("Remember login info"), this);
+    RememberCheckBox->setObjectName(QStringLiteral("RememberCheckBox"));
+    TThemeEngineModule::SetThemeObject(RememberCheckBox, QStringLiteral("CheckBox"));
+    RememberCheckBox->setGeometry(96, 92, 180, 20);
+    LoginButton = AddButton(QStringLiteral("LoginButton"), QStringLiteral("Log in"), 256, 34, 80);
+    CancelButton = AddButton(QStringLiteral("CancelButton"), QStringLiteral("Cancel"), 256, 62, 80);
+    // Shares the place of "Cancel"; nothing shows it, the forgotten-password window is
+    // opened through the user module.
+    ForgotPasswordButton =
+        AddButton(QStringLiteral("ForgotPasswordButton"), QStringLiteral("Forgot password?"), 256, 62, 80);
+    ForgotPasswordButton->hide();
+    FKeepEnabled = CancelButton;
+
+    SetKeyRule(PlayerIDEdit, {IDTag, [this] { PasswordEdit->setFocus(); }, true, false});
+    SetKeyRule(PasswordEdit, {IDTag, [this] { LoginButtonClick(); }, true, false});
+    connect(LoginButton, &QAbstractButton::clicked, this, &TLoginForm::LoginButtonClick);
+    connect(CancelButton, &QAbstractButton::clicked, this, &TLoginForm::CancelButtonClick);
+    connect(ForgotPasswordButton, &QAbstractButton::clicked, this, &TLoginForm::ForgotPasswordButtonClick);
+
+    if (UserModule) {
+        UserModule->OnShowLogin.Set(this, [this] { ShowLogin(); });
+        UserModule->OnLogin.Set(this, [this] { LoginDone(); });
+        UserModule->OnLoginFailed.Set(this, [this] { LoginFailed(); });
+    }
+}
+
+TLoginForm::~TLoginForm()
+{
+    if (UserModule) {
+        UserModule->OnShowLogin.Clear();
+        UserModule->OnLogin.Clear();
+        UserModule->OnLoginFailed.Clear();
+    }
+}
+
+void TLoginForm::EnableForm()
+{
+    ForgotPasswordButton->hide();
+    CancelButton->show();
+    Enable();
+}
+
+void TLoginForm::ShowLogin()
+{
+    FClosingBySuccess = false;
+    EnableForm();
+    if (UserModule) {
+        PlayerIDEdit->setText(UserModule->LoginName());
+        PasswordEdit->setText(UserModule->Password());
+        RememberCheckBox->setChecked(UserModule->RememberLogin());
+    }
+    ShowForm();
+    PlayerIDEdit->setFocus();
+}
+
+void TLoginForm::LoginButtonClick()
+{
+    if (PlayerIDEdit->text().isEmpty()) {
+        TThemeEngineModule::ShowInfo(cr::AccountChecks::UserNameMissing);
+        return;
+    }
+    if (PasswordEdit->text().isEmpty()) {
+        TThemeEngineModule::ShowInfo(cr::AccountChecks::PasswordMissing);
+        return;
+    }
+    Disable();
+    if (UserModule)
+        UserModule->Login(PlayerIDEdit->text(), PasswordEdit->text(), RememberCheckBox->isChecked());
+}
+
+void TLoginForm::LoginDone()
+{
+    FClosingBySuccess = true;
+    EnableForm();
+    // The player's logo is fetched after every login, automatic ones included.
+    if (ParserModule && UserModule)
+        ParserModule->Send_GetPlayerLogo(UserModule->UserID());
+    close();
+}
+
+void TLoginForm::LoginFailed()
+{
+    EnableForm();
+    CancelButton->hide();
+}
+
+void TLoginForm::ForgotPasswordButtonClick()
+{
+    if (UserModule)
+        UserModule->ShowForgotPassword();
+    EnableForm();
+}
+
+void TLoginForm::CancelButtonClick()
+{
+    close();
+}
+
+void TLoginForm::FormClose()
+{
+    if (!FClosingBySuccess && UserModule)
+        UserModule->CancelLogin();
+}

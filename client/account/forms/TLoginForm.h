@@ -1,0 +1,38 @@
+#pragma once
+
+#include "account/forms/AccountForm.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QLineEdit;
+
+// The login window: player id, password and "remember", handed to the user module.
+// Created once, hidden between uses, shown by the user module's OnShowLogin.
+class TLoginForm : public cr::AccountForm {
+    Q_OBJECT
+public:
+    explicit TLoginForm(QWidget *parent = nullptr);
+    ~TLoginForm() override;
+
+    // User module slots.
+    void ShowLogin();
+    void LoginDone();
+    void LoginFailed();
+
+    void LoginButtonClick();
+    void CancelButtonClick();
+    void ForgotPasswordButtonClick();
+    void EnableForm();
+
+    QLineEdit *PlayerIDEdit;
+    QLineEdit *PasswordEdit;
+    QCheckBox *RememberCheckBox;
+    QAbstractButton *LoginButton;
+    QAbstractButton *CancelButton;
+    QAbstractButton *ForgotPasswordButton;
+
+protected:
+    void FormClose() override;
+};
+
+extern TLoginForm *LoginForm;
