@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/CredentialVault.h"
 #include "core/DateTime.h"
 #include "core/TCurrency.h"
 #include "core/TEventSlot.h"
@@ -12,10 +13,6 @@
 
 #include <functional>
 #include <memory>
-
-namespace cr {
-class CredentialVault;
-}
 
 // The user module: the player's account state (logged in or not, user id, login name
 // and password in use, remembered credentials, profile, statistics, e-mail and chat
