@@ -23,8 +23,11 @@
 #include "tables/forms/TableWindowFactory.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -140,6 +143,120 @@ TEST_F(TableE2E, OpensFromTheLobbyRunsAndResumesAfterTheConnectionDrops)
     // Closing the window asks the view, which ends the table.
     form->close();
     ASSERT_TRUE(WaitFor([&] { return ProcessModule->FindProcess(processID, 0) == nullptr; }, 15000));
+}
+
+// The view's page sends Text to the client as if the player had chosen it.
+void PlayerSends(TProcessForm &Form, const QString &Text)
+{
+    QString quoted = Text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    Form.ShockwaveFlash->page()->runJavaScript(
+        QStringLiteral("window.fsCommand('SendMsg', '%1')").arg(quoted));
+}
+
+TEST_F(TableE2E, LoggedInPlayerSitsDownAndPlaysToAShowdown)
+{
+    ASSERT_TRUE(WaitFor([] { return SessionModule->State() == ssWorking; }, 30000));
+    ASSERT_FALSE(server->DemoAccounts().empty());
+    const cr::DemoAccount &account = server->DemoAccounts().front();
+    int userID = 0;
+    ParserModule->RegisterRoute("user", [&userID](const pugi::xml_node &Node) {
+        const pugi::xml_node login = Node.child("uologin");
+        if (login && login.attribute("result").as_int(-1) == 0)
+            userID = login.attribute("userid").as_int();
+    });
+    ParserModule->SetUserIDSource([&userID] { return userID; });
+    auto &links = ProcessModule->Hooks();
+    links.Logged = [&userID] { return userID > 0; };
+    links.UserID = [&userID] { return userID; };
+    links.LoginName = [&account] { return QString::fromStdString(account.LoginName); };
+    ASSERT_TRUE(ParserModule->Send_Login(QString::fromStdString(account.LoginName),
+                                         QString::fromStdString(account.Password)));
+    ASSERT_TRUE(WaitFor([&userID] { return userID > 0; }, 15000));
+
+    ASSERT_TRUE(WaitFor([] { return LobbyModule->Processes() && LobbyModule->Processes()->ChildCount() > 0; },
+                        15000));
+    const int processID = LobbyModule->Processes()->GetChild(0)->ID();
+    LobbyModule->GoToTable(processID);
+    TGameProcess *table = ProcessModule->FindProcess(processID, 0);
+    ASSERT_NE(table, nullptr);
+    auto *form = dynamic_cast<TProcessForm *>(table->FForm.get());
+    ASSERT_TRUE(WaitFor([&] { return table->FState == psRunning && form->isVisible(); }, 60000));
+
+    // What the view was given, from the table log: the snapshot names the free seats.
+    const QString processLog = clientDir.filePath(QStringLiteral("Process.log"));
+    Logger.Flush();
+    const QString log = cr::test::ReadAll(processLog);
+    const auto snapshot =
+        QRegularExpression(QStringLiteral("<procinit [^>]*seats=\"(\\d+)\"[^>]*minbuyin=\"([0-9.]+)\""))
+            .match(log);
+    ASSERT_TRUE(snapshot.hasMatch());
+    const int seats = snapshot.captured(1).toInt();
+    QList<int> taken;
+    for (const auto &m : QRegularExpression(QStringLiteral("<seat n=\"(\\d+)\"")).globalMatch(log))
+        taken << m.captured(1).toInt();
+    int seat = 1;
+    while (taken.contains(seat) && seat <= seats)
+        ++seat;
+    ASSERT_LE(seat, seats);
+    PlayerSends(*form, QStringLiteral("<gaaction><sit seat=\"%1\" amount=\"%2\"/></gaaction>")
+                           .arg(seat)
+                           .arg(snapshot.captured(2)));
+
+    // Play: answer every turn of the player's seat by checking or calling, until a
+    // showdown has been shown at the table.
+    const QRegularExpression turn(QStringLiteral("<turn seat=\"%1\"[^>]*options=\"([^\"]*)\"").arg(seat));
+    int answered = 0;
+    const bool showdown = WaitFor(
+        [&] {
+            Logger.Flush();
+            const QString now = cr::test::ReadAll(processLog);
+            int turns = 0;
+            QString options;
+            for (const auto &m : turn.globalMatch(now)) {
+                ++turns;
+                options = m.captured(1);
+            }
+            if (turns > answered) {
+                answered = turns;
+                const QString type = options.contains(QStringLiteral("check"))     ? QStringLiteral("check")
+                                     : options.contains(QStringLiteral("call"))    ? QStringLiteral("call")
+                                     : options.contains(QStringLiteral("bringin")) ? QStringLiteral("bringin")
+                                                                                   : QStringLiteral("fold");
+                PlayerSends(*form, QStringLiteral("<gaaction><act type=\"%1\"/></gaaction>").arg(type));
+            }
+            return now.contains(QStringLiteral("<show seat="));
+        },
+        180000);
+    Screenshot(form, QStringLiteral("showdown"));
+    ASSERT_TRUE(showdown) << "turns answered: " << answered;
+    EXPECT_GT(answered, 0);
+    EXPECT_TRUE(cr::test::ReadAll(processLog).contains(QStringLiteral("<sit seat=\"%1\"").arg(seat)));
+
+    // The chips add up: the stacks at the end of the hand hold what they held at its start.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            Logger.Flush();
+            return cr::test::ReadAll(processLog).lastIndexOf(QStringLiteral("<handend")) >
+                   cr::test::ReadAll(processLog).lastIndexOf(QStringLiteral("<show seat="));
+        },
+        30000));
+    const QString played = cr::test::ReadAll(processLog);
+    const int start =
+        played.lastIndexOf(QStringLiteral("<handstart"), played.lastIndexOf(QStringLiteral("<show seat=")));
+    const int end = played.indexOf(QStringLiteral("<handend"), start);
+    ASSERT_GE(start, 0);
+    auto stacks = [&played](int From) {
+        const int close = played.indexOf(QStringLiteral("</hand"), From);
+        const QString block = played.mid(From, close - From);
+        double sum = 0;
+        for (const auto &m : QRegularExpression(QStringLiteral("<player seat=\"\\d+\" stack=\"([0-9.]+)\""))
+                                 .globalMatch(block))
+            sum += m.captured(1).toDouble();
+        return sum;
+    };
+    EXPECT_GT(stacks(start), 0);
+    EXPECT_DOUBLE_EQ(stacks(start), stacks(end));
 }
 
 } // namespace
