@@ -228,7 +228,7 @@ TEST_F(TableE2E, LoggedInPlayerSitsDownAndPlaysToAShowdown)
             return now.contains(QStringLiteral("<show seat="));
         },
         180000);
-    Screenshot(form, QStringLiteral("showdown"));
+    Screenshot(form, QStringLiteral("midhand"));
     ASSERT_TRUE(showdown) << "turns answered: " << answered;
     EXPECT_GT(answered, 0);
     EXPECT_TRUE(cr::test::ReadAll(processLog).contains(QStringLiteral("<sit seat=\"%1\"").arg(seat)));
