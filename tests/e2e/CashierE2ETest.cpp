@@ -1,0 +1,140 @@
+// The cashier against a real cardroomd over loopback, with the client's modules and
+// cashier windows in this process: a demo player buys chips with a test card, the
+// cashier window shows the new balance and the history lists the deposit.
+#include "E2EProcess.h"
+
+#include "account/TUserModule.h"
+#include "cashier/CashierLinks.h"
+#include "cashier/TCashierModule.h"
+#include "cashier/forms/TCashierForm.h"
+#include "cashier/forms/TDepositForm.h"
+#include "cashier/forms/TTransactionHistoryForm.h"
+#include "core/AppOptions.h"
+#include "core/TConversions.h"
+#include "core/TDataList.h"
+#include "core/TSessionModule.h"
+#include "files/TFileManagerModule.h"
+#include "lobby/TLobbyModule.h"
+#include "net/TParserModule.h"
+#include "net/TTCPSocketModule.h"
+
+#include "RecordingPresenter.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using cr::test::ServerProcess;
+using cr::test::WaitFor;
+
+constexpr int Patience = 30000;
+
+TEST(CashierE2E, DepositWithATestCardShowsInBalanceAndHistory)
+{
+    ServerProcess server({QStringLiteral("--demo")});
+    ASSERT_TRUE(server.Start());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        QSettings ini(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
+        ini.setValue(QStringLiteral("port"), QString::number(server.Port("plain")));
+        ini.setValue(QStringLiteral("ssl"), QStringLiteral("0"));
+    }
+    RecordingPresenter presenter;
+    cr::AppOptions::SetDataDir(dir.path() + QLatin1Char('/'));
+    cr::AppOptions::SetSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
+    auto session = std::make_unique<TSessionModule>();
+    SessionModule = session.get();
+    session->QuitApplication = [] {};
+    auto socket = std::make_unique<TTCPSocketModule>();
+    TCPSocketModule = socket.get();
+    auto parser = std::make_unique<TParserModule>();
+    ParserModule = parser.get();
+    auto files = std::make_unique<TFileManagerModule>();
+    FileManagerModule = files.get();
+    auto lobby = std::make_unique<TLobbyModule>();
+    session->AttachProtocol();
+    auto user = std::make_unique<TUserModule>();
+    user->SetCredentialVault(nullptr);
+    auto cashier = std::make_unique<TCashierModule>();
+    cr::CashierLinks::Attach(*cashier, user.get(), lobby.get(), nullptr);
+    auto cashierForm = std::make_unique<TCashierForm>();
+    auto historyForm = std::make_unique<TTransactionHistoryForm>();
+    auto depositForm = std::make_unique<TDepositForm>();
+    session->StartApplication();
+
+    ASSERT_TRUE(WaitFor([&] { return session->State() == ssWorking; }, Patience))
+        << server.Output().toStdString();
+    EXPECT_GT(cashier->Countries().ChildCount(), 200) << "countries arrive with the synchronisation";
+    EXPECT_GT(cashier->States().ChildCount(), 50);
+
+    user->Login(QStringLiteral("demo3"), QStringLiteral("demo3pass"), false);
+    ASSERT_TRUE(WaitFor([&] { return user->Logged(); }, Patience));
+    cashier->ShowCashier();
+    ASSERT_TRUE(WaitFor([&] { return cashier->Balances().FindChild(TCashierModule::RealMoney) != nullptr; },
+                        Patience));
+    ASSERT_TRUE(WaitFor([&] { return !cashier->FirstName().isEmpty(); }, Patience)) << "demo address on file";
+    EXPECT_TRUE(cashierForm->isVisible());
+    const TCurrency before = cashier->Balance(TCashierModule::RealMoney);
+
+    depositForm->PrepareDeposit();
+    depositForm->AmountEdit->setText(QStringLiteral("50"));
+    depositForm->CardNumberEdit->setText(QStringLiteral("4111111111111111"));
+    depositForm->CVVEdit->setText(QStringLiteral("123"));
+    depositForm->MonthCombo->setCurrentIndex(11);
+    depositForm->YearCombo->setCurrentIndex(1);
+    depositForm->SubmitButtonClick();
+    EXPECT_TRUE(depositForm->CardNumberEdit->text().isEmpty());
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !presenter.shown.empty() &&
+                   presenter.shown.back().text.startsWith(QLatin1String("Your deposit"));
+        },
+        Patience));
+    EXPECT_EQ(presenter.shown.back().text, QStringLiteral("Your deposit was successful."));
+
+    const TCurrency after = before + TCurrency::FromInteger(50);
+    EXPECT_EQ(cashier->Balance(TCashierModule::RealMoney), after);
+    EXPECT_EQ(cashierForm->RealLabels[0]->text(), Conversions.Cur2Str(TCashierModule::RealMoney, 2, after));
+
+    cashier->ShowHistory();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return historyForm->AccountList->topLevelItemCount() > 0 &&
+                   historyForm->AccountList->topLevelItem(0)->text(0) != "Retrieving Info...";
+        },
+        Patience));
+    const QTreeWidgetItem *newest = historyForm->AccountList->topLevelItem(0);
+    EXPECT_EQ(newest->text(3), Conversions.Cur2Str(TCashierModule::RealMoney, 2, TCurrency::FromInteger(50)));
+    EXPECT_EQ(newest->text(4), Conversions.Cur2Str(TCashierModule::RealMoney, 2, after));
+    EXPECT_TRUE(newest->text(2).contains(QLatin1String("1111"))) << newest->text(2).toStdString();
+
+    depositForm.reset();
+    historyForm.reset();
+    cashierForm.reset();
+    cr::CashierLinks::Detach(*cashier, user.get(), lobby.get(), nullptr);
+    cashier.reset();
+    user.reset();
+    lobby.reset();
+    FileManagerModule = nullptr;
+    files.reset();
+    ParserModule = nullptr;
+    parser.reset();
+    TCPSocketModule = nullptr;
+    socket.reset();
+    SessionModule = nullptr;
+    session.reset();
+    cr::AppOptions::Reset();
+}
+
+} // namespace
