@@ -104,6 +104,9 @@ protected:
 
 TEST_F(InformationWindowsTest, WelcomeShowsAtLobbyStartUnlessTurnedOff)
 {
+    // The browser engine refuses to start as root inside its sandbox.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     TWelcomeMessageForm welcome;
     EXPECT_EQ(welcome.WelcomeAddress(), QUrl(QStringLiteral("http://127.0.0.1:9/welcome")));
     session->Settings().SetBoolean(QStringLiteral("HideWelcomeMessage"), true);
