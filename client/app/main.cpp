@@ -1,6 +1,13 @@
 // The client's entry point: builds the modules and windows in their fixed order,
 // starts work and runs the event loop; takes everything down in reverse order.
 #include "account/TUserModule.h"
+#include "account/forms/TChangeMailingAddressForm.h"
+#include "account/forms/TChangePasswordForm.h"
+#include "account/forms/TChangeProfileForm.h"
+#include "account/forms/TChangeValidateEmailForm.h"
+#include "account/forms/TForgotPasswordForm.h"
+#include "account/forms/TLoginForm.h"
+#include "account/forms/TRegisterNewUserForm.h"
 #include "app/AppBuilder.h"
 #include "app/QuitSignalHandler.h"
 #include "app/TApplication.h"
@@ -63,6 +70,7 @@ void BuildApplication(cr::AppBuilder &App)
     SessionModule->AttachProtocol();
     App.Create(ProcessModule);
     cr::TableWindowFactory::Install(*ProcessModule);
+    App.Create(UserModule);
     App.Create(CashierModule);
     App.Open([] { cr::CashierLinks::Attach(*CashierModule, UserModule, LobbyModule, ProcessModule); },
              [] { cr::CashierLinks::Detach(*CashierModule, UserModule, LobbyModule, ProcessModule); });
@@ -85,6 +93,13 @@ void BuildApplication(cr::AppBuilder &App)
     App.Create(PictureMessageForm);
     App.Create(PasswordForm);
     App.Create(TablePasswordForm);
+    App.Create(LoginForm);
+    App.Create(RegisterNewUserForm);
+    App.Create(ForgotPasswordForm);
+    App.Create(ChangePasswordForm);
+    App.Create(ChangeProfileForm);
+    App.Create(ChangeValidateEmailForm);
+    App.Create(ChangeMailingAddressForm);
     App.Create(WelcomeMessageForm);
     App.Create(AboutForm);
     App.Create(CustomSupportForm);
