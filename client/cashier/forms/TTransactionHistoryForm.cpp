@@ -137,7 +137,6 @@ TTransactionHistoryForm::TTransactionHistoryForm(QWidget *parent) : QWidget(pare
     Calendar->setGeometry(2, 24, 256, 174);
     Calendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     Calendar->setDateRange(QDate(2003, 10, 1), QDate(2030, 1, 1));
-    Calendar->installEventFilter(this);
     CalendarPanel->hide();
 
     FCalendarTimer.setInterval(CalendarInterval);
@@ -145,6 +144,11 @@ TTransactionHistoryForm::TTransactionHistoryForm(QWidget *parent) : QWidget(pare
     connect(&FCalendarTimer, &QTimer::timeout, this, &TTransactionHistoryForm::CalendarTimerTimer);
     connect(calendarClose, &QPushButton::clicked, this, &TTransactionHistoryForm::CalendarTimerTimer);
     connect(Calendar, &QCalendarWidget::clicked, this, &TTransactionHistoryForm::CalendarClick);
+    // Keys move the selection; the moved-to date is taken like a click.
+    connect(Calendar, &QCalendarWidget::selectionChanged, this, [this] {
+        if (CalendarPanel->isVisible())
+            CalendarClick(Calendar->selectedDate());
+    });
     connect(Calendar, &QCalendarWidget::activated, this, &TTransactionHistoryForm::CalendarDblClick);
     connect(DateFromButton, &QPushButton::clicked, this, [this] { DateButtonClick(0); });
     connect(DateToButton, &QPushButton::clicked, this, [this] { DateButtonClick(1); });
@@ -305,13 +309,9 @@ void TTransactionHistoryForm::UpdateButtonClick()
 
 bool TTransactionHistoryForm::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // Only the count edit and its line edit are watched.
     const QEvent::Type type = Event->type();
-    if (Watched == Calendar && type == QEvent::KeyPress) {
-        // The key moves the selection first; the date is taken once it has moved.
-        QMetaObject::invokeMethod(
-            this, [this] { CalendarClick(Calendar->selectedDate()); }, Qt::QueuedConnection);
-    } else if (Watched != Calendar && (type == QEvent::MouseButtonPress || type == QEvent::KeyRelease)) {
+    if (type == QEvent::MouseButtonPress || type == QEvent::KeyRelease)
         TopLastEditTouched(type == QEvent::KeyRelease);
-    }
     return QWidget::eventFilter(Watched, Event);
 }
