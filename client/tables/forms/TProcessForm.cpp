@@ -136,7 +136,10 @@ void TProcessForm::LoadMovie(TGameProcess &Process, const QString &Path)
 
 void TProcessForm::PassMessage(const QString &Text)
 {
-    emit FBridge->strInMsg(Text);
+    if (FBridge)
+        emit FBridge->strInMsg(Text);
+    else
+        Logger.Log(QStringLiteral("TProcessForm.PassMessage: the view's host bridge is gone"), 1, true);
 }
 
 void TProcessForm::ShockwaveFlashFSCommand(const QString &Command, const QString &Args)

@@ -66,5 +66,6 @@ private:
     QWebEngineProfile *FProfile = nullptr;
     cr::TableViewPage *FPage = nullptr;
     QWebChannel *FChannel = nullptr;
-    cr::TableHostBridge *FBridge = nullptr;
+    // Guarded: a page script could ask the published object to delete itself.
+    QPointer<cr::TableHostBridge> FBridge;
 };
