@@ -6,6 +6,9 @@
 #include "cashier/TCashierModule.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
 
 namespace {
 
@@ -94,6 +97,13 @@ TEST_F(MailingAddressTest, UnknownCountryShowsTheUSAAndListsFollowEachOther)
     // Back to the USA with "none": the state after it.
     form->CountryComboBox->setCurrentIndex(1);
     EXPECT_EQ(State(), QStringLiteral("Alabama"));
+
+    EXPECT_EQ(form->size(), QSize(283, 345));
+    const QString dir = qEnvironmentVariable("CR_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(form->grab().toImage().save(dir + QStringLiteral("/account-mailing-address.png")));
+    }
 }
 
 TEST_F(MailingAddressTest, NoUSAEntryMeansTheFirstCountry)
