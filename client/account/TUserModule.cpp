@@ -58,11 +58,6 @@ void Warn(const QString &Text)
     cr::MessagePresenter().Present(TMessagePresenter::Kind::Warning, Text, QString());
 }
 
-bool Terminating()
-{
-    return SessionModule && SessionModule->State() == ssTerminating;
-}
-
 template <typename F, typename... Args> bool Call(const F &Send, Args &&...Arguments)
 {
     return Send && Send(std::forward<Args>(Arguments)...);
@@ -527,106 +522,4 @@ QString TUserModule::GetCaptionSuffix() const
     else
         text += QStringLiteral("Not logged");
     return text;
-}
-
-// --- login-first actions ---
-
-void TUserModule::LoginFirst(const Action &Self, const Action &Work)
-{
-    if (FLogged) {
-        FAfterLoginAction = nullptr;
-        Work();
-        return;
-    }
-    FAfterLoginAction = Self;
-    ShowLogin();
-}
-
-void TUserModule::ShowTransferFunds()
-{
-    LoginFirst([this] { ShowTransferFunds(); }, [this] { FLinks.ShowTransferFunds(); });
-}
-
-void TUserModule::ShowFindPlayer()
-{
-    LoginFirst([this] { ShowFindPlayer(); }, [this] { FLinks.ShowFindPlayer(); });
-}
-
-void TUserModule::ShowChangePassword()
-{
-    LoginFirst([this] { ShowChangePassword(); }, [this] { OnShowChangePassword(); });
-}
-
-void TUserModule::ShowChangeProfile()
-{
-    LoginFirst([this] { ShowChangeProfile(); }, [this] { OnShowChangeProfile(); });
-}
-
-void TUserModule::ShowValidateEmail()
-{
-    LoginFirst([this] { ShowValidateEmail(); }, [this] { OnShowValidateEmail(); });
-}
-
-void TUserModule::ShowChangePlayerImage()
-{
-    LoginFirst([this] { ShowChangePlayerImage(); }, [this] { FLinks.ShowChangePlayerImage(); });
-}
-
-void TUserModule::ShowTournLeaderPoints()
-{
-    LoginFirst([this] { ShowTournLeaderPoints(); }, [this] { FLinks.ShowTournLeaderPoints(); });
-}
-
-void TUserModule::ShowLeaderBoard(const QString &Period)
-{
-    LoginFirst([this, Period] { ShowLeaderBoard(Period); },
-               [this, Period] { Call(FRequests.GetLeaderBoard, Period); });
-}
-
-void TUserModule::ShowForgotPassword()
-{
-    if (FLogged)
-        return;
-    OnLogin();
-    OnShowForgotPassword();
-}
-
-// --- pushes ---
-
-void TUserModule::NotifyLoginState()
-{
-    if (Terminating())
-        return;
-    if (ProcessModule)
-        ProcessModule->UpdateLoginState();
-    FLinks.RefreshTournaments();
-    if (LobbyModule)
-        LobbyModule->RefreshDisplay();
-}
-
-void TUserModule::NotifyChatState()
-{
-    if (Terminating())
-        return;
-    if (ProcessModule)
-        ProcessModule->UpdateChatState();
-}
-
-// --- timers ---
-
-void TUserModule::LoginActionDelayTimerTimer()
-{
-    FLoginActionDelayTimer.stop();
-    // The action may store a new deferred action (it re-checks the login), so it runs
-    // from a copy.
-    if (Action action = FAfterLoginAction)
-        Guarded("LoginActionDelayTimerTimer", action);
-}
-
-void TUserModule::LogoutDelayTimerTimer()
-{
-    FLogoutDelayTimer.stop();
-    FLogged = false;
-    if (SessionModule)
-        SessionModule->CloseApplication();
 }
