@@ -21,6 +21,7 @@
 #include "lobby/forms/TThemeEngineModule.h"
 #include "net/TParserModule.h"
 #include "net/TTCPSocketModule.h"
+#include "ui/forms/TWelcomeMessageForm.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -28,6 +29,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +102,7 @@ protected:
         app.Create(LobbyModule);
         app.Create(LobbyForm);
         SessionModule->AttachProtocol();
+        app.Create(WelcomeMessageForm);
         SessionModule->StartApplication();
     }
 
@@ -187,6 +191,34 @@ TEST_F(LobbyE2E, LobbyListsEverySubcategorySortsAndShowsAPushedTable)
         found = found || row.contains(QStringLiteral("Zeta Pushed"));
     EXPECT_TRUE(found);
     Screenshot(LobbyForm, QStringLiteral("pushed-table"));
+}
+
+TEST_F(LobbyE2E, WelcomePageLinksOpenInTheUsersBrowser)
+{
+    // The browser engine refuses to start as root inside its sandbox.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    ASSERT_TRUE(WaitFor([] { return LobbyForm->isVisible(); }, 30000));
+    // Turned off in the settings: the lobby start showed no welcome window.
+    EXPECT_FALSE(WelcomeMessageForm->isVisible());
+    std::vector<QUrl> opened;
+    WelcomeMessageForm->OpenUrl = [&](const QUrl &Url) { opened.push_back(Url); };
+    WelcomeMessageForm->show();
+    QWebEngineView *browser = WelcomeMessageForm->Browser();
+    ASSERT_NE(browser, nullptr);
+    bool loaded = false;
+    QObject::connect(browser, &QWebEngineView::loadFinished, browser,
+                     [&](bool Ok) { loaded = loaded || Ok; });
+    ASSERT_TRUE(WaitFor([&] { return loaded; }, 30000));
+    const QUrl welcome = WelcomeMessageForm->WelcomeAddress();
+    EXPECT_EQ(browser->url(), welcome);
+
+    // A link followed inside the page goes to the user's browser; the window stays put.
+    browser->page()->runJavaScript(QStringLiteral("window.location.href = '/networkstatus.html';"));
+    ASSERT_TRUE(WaitFor([&] { return !opened.empty(); }, 10000));
+    EXPECT_EQ(opened.front().path(), QStringLiteral("/networkstatus.html"));
+    EXPECT_EQ(browser->url(), welcome);
+    WelcomeMessageForm->hide();
 }
 
 } // namespace
