@@ -63,5 +63,7 @@ function(cr_add_gtest name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       TIMEOUT ${A_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;CR_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Further environment (WebEngine sandbox, binary folder) is set by the test main
+  # itself: a list here does not survive gtest_discover_tests' property passing.
 endfunction()
