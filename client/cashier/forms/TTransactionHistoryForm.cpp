@@ -113,11 +113,11 @@ TTransactionHistoryForm::TTransactionHistoryForm(QWidget *parent) : QWidget(pare
     DateFromLabel = new QLabel(filter);
     DateFromLabel->setObjectName(QStringLiteral("DateFromLabel"));
     DateFromLabel->setGeometry(204, 56, 76, 22);
-    DateFromButton = AddButton(filter, QStringLiteral("..."), "DateFromButton", QRect(282, 56, 26, 22));
+    DateFromButton = AddButton(filter, QStringLiteral("..."), "DateFromButton", QRect(282, 56, 34, 22));
     DateToLabel = new QLabel(filter);
     DateToLabel->setObjectName(QStringLiteral("DateToLabel"));
     DateToLabel->setGeometry(322, 56, 76, 22);
-    DateToButton = AddButton(filter, QStringLiteral("..."), "DateToButton", QRect(400, 56, 26, 22));
+    DateToButton = AddButton(filter, QStringLiteral("..."), "DateToButton", QRect(406, 56, 34, 22));
 
     UpdateButton =
         AddButton(this, QStringLiteral("Update history"), "UpdateButton", QRect(492, 262, 142, 28));

@@ -38,42 +38,42 @@ TWithdrawalForm::TWithdrawalForm(QWidget *parent) : QWidget(parent, Qt::Window)
             "be used up to the amount of your original VISA purchase. We will attempt to process MasterCard "
             "credits. "
             "If that is not possible, the cash out will be sent to you via another method.",
-            QRect(10, 6, 361, 68));
+            QRect(10, 4, 361, 66));
     AddNote(this,
             "We process cash outs to FirePay and NETeller accounts each day. From there, you may direct the "
             "funds "
             "electronically to your bank account.",
-            QRect(10, 76, 361, 30));
+            QRect(10, 72, 361, 40));
     AddNote(
         this,
         "For check delivery, please allow up to 15 business days. Checks will not be issued for amounts less "
         "than $50.00 and are limited to one per week.",
-        QRect(10, 108, 361, 30));
+        QRect(10, 114, 361, 40));
     AddNote(
         this,
         "If you think you may deposit money over the coming weeks, please consider leaving the money in your "
         "account.",
-        QRect(10, 140, 361, 30));
-    AddNote(this, "Total currently available to be cashed out:", QRect(10, 180, 250, 18));
-    AvailableLabel = AddNote(this, "0.00", QRect(262, 180, 109, 18));
+        QRect(10, 156, 361, 28));
+    AddNote(this, "Total currently available to be cashed out:", QRect(10, 192, 250, 18));
+    AvailableLabel = AddNote(this, "0.00", QRect(262, 192, 109, 18));
     AvailableLabel->setObjectName(QStringLiteral("AvailableLabel"));
     AvailableLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    AddNote(this, "Enter amount to cash out: $", QRect(10, 210, 180, 18));
+    AddNote(this, "Enter amount to cash out: $", QRect(10, 222, 180, 18));
     AmountEdit = new QLineEdit(this);
     AmountEdit->setObjectName(QStringLiteral("AmountEdit"));
     AmountEdit->setMaxLength(10);
     AmountEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), AmountEdit));
-    AmountEdit->setGeometry(190, 207, 90, 22);
+    AmountEdit->setGeometry(190, 220, 90, 22);
 
     SubmitButton = new QPushButton(QStringLiteral("Submit cash out request"), this);
     SubmitButton->setObjectName(QStringLiteral("SubmitButton"));
     TThemeEngineModule::SetThemeObject(SubmitButton, QStringLiteral("Button"));
-    SubmitButton->setGeometry(10, 250, 200, 28);
+    SubmitButton->setGeometry(10, 254, 200, 28);
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     TThemeEngineModule::SetThemeObject(CancelButton, QStringLiteral("Button"));
-    CancelButton->setGeometry(281, 250, 90, 28);
+    CancelButton->setGeometry(281, 254, 90, 28);
 
     connect(SubmitButton, &QPushButton::clicked, this, &TWithdrawalForm::SubmitButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &QWidget::close);
