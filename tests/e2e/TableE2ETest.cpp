@@ -3,24 +3,7 @@
 // table opened from the lobby downloads its view, loads it in the web view, starts on the
 // server's snapshot and shows; when the connection drops the table shows it, and after
 // the reconnection it runs again on the server's fresh snapshot.
-#include "E2EProcess.h"
-
-#include "app/AppBuilder.h"
-#include "app/CardRoomServer.h"
-#include "config/ServerConfig.h"
-
-#include "core/AppOptions.h"
-#include "core/TDataList.h"
-#include "core/TLogger.h"
-#include "core/TSessionModule.h"
-#include "files/TFileManagerModule.h"
-#include "lobby/TLobbyModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
-#include "net/TParserModule.h"
-#include "net/TTCPSocketModule.h"
-#include "tables/TProcessModule.h"
-#include "tables/forms/TProcessForm.h"
-#include "tables/forms/TableWindowFactory.h"
+#include "TableE2ESupport.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -47,64 +30,9 @@ void Screenshot(QWidget *Window, const QString &Name)
     Window->grab().save(QDir(folder).filePath(QStringLiteral("table-client-%1.png").arg(Name)));
 }
 
-class TableE2E : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(serverDir.isValid());
-        ASSERT_TRUE(clientDir.isValid());
-        cr::ServerConfig config;
-        config.DataDir = serverDir.path();
-        config.PlainPort = 0;
-        config.BlowfishPort = -1;
-        config.TlsPort = -1;
-        config.HttpPort = 0;
-        config.Demo = true;
-        config.PasswordIterations = 1000;
-        config.SystemFilesDir = QStringLiteral(CR_SOURCE_DIR "/server/data/system");
-        config.TableViewsDir = QStringLiteral(CR_SOURCE_DIR "/tableviews/holdem");
-        server = std::make_unique<cr::CardRoomServer>(config);
-        QString error;
-        ASSERT_TRUE(server->Start(&error)) << error.toStdString();
+using cr::test::PlayerSends;
 
-        const QString settingsFile = clientDir.filePath(QStringLiteral("Settings.ini"));
-        {
-            QSettings ini(settingsFile, QSettings::IniFormat);
-            ini.setValue(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
-            ini.setValue(QStringLiteral("port"), server->ListeningPorts().Plain);
-            ini.setValue(QStringLiteral("ssl"), 0);
-            ini.setValue(QStringLiteral("HideWelcomeMessage"), QStringLiteral("1"));
-        }
-        cr::AppOptions::SetDataDir(clientDir.path() + QLatin1Char('/'));
-        cr::AppOptions::SetSettingsFile(settingsFile);
-
-        app.Create(SessionModule);
-        SessionModule->QuitApplication = [] {};
-        app.Open([] { Logger.Open(cr::AppOptions::DataDir(), SessionModule->Settings()); },
-                 [] { Logger.Close(); });
-        app.Create(TCPSocketModule);
-        app.Create(ParserModule);
-        app.Create(FileManagerModule);
-        app.Create(ThemeEngineModule);
-        app.Create(LobbyModule);
-        SessionModule->AttachProtocol();
-        app.Create(ProcessModule);
-        cr::TableWindowFactory::Install(*ProcessModule);
-        SessionModule->StartApplication();
-    }
-
-    void TearDown() override
-    {
-        app.DestroyAll();
-        server.reset();
-        cr::AppOptions::Reset();
-    }
-
-    QTemporaryDir serverDir;
-    QTemporaryDir clientDir;
-    std::unique_ptr<cr::CardRoomServer> server;
-    cr::AppBuilder app;
-};
+class TableE2E : public cr::test::TableE2EFixture {};
 
 TEST_F(TableE2E, OpensFromTheLobbyRunsAndResumesAfterTheConnectionDrops)
 {
@@ -143,15 +71,6 @@ TEST_F(TableE2E, OpensFromTheLobbyRunsAndResumesAfterTheConnectionDrops)
     // Closing the window asks the view, which ends the table.
     form->close();
     ASSERT_TRUE(WaitFor([&] { return ProcessModule->FindProcess(processID, 0) == nullptr; }, 15000));
-}
-
-// The view's page sends Text to the client as if the player had chosen it.
-void PlayerSends(TProcessForm &Form, const QString &Text)
-{
-    QString quoted = Text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("\\'"));
-    Form.ShockwaveFlash->page()->runJavaScript(
-        QStringLiteral("window.fsCommand('SendMsg', '%1')").arg(quoted));
 }
 
 TEST_F(TableE2E, LoggedInPlayerSitsDownAndPlaysToAShowdown)
