@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -27,6 +28,12 @@ struct GameCase {
     int Cards;            // cards a player holds at the showdown
     bool UpCards;         // some of them dealt face up
 };
+
+// Test names and failures show the row's name rather than the bytes of the row.
+void PrintTo(const GameCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
 
 class GameTypesE2E : public cr::test::TableE2EFixture, public ::testing::WithParamInterface<GameCase> {
 protected:
