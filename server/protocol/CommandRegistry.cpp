@@ -4,30 +4,31 @@
 
 namespace cr {
 
-void CommandRegistry::Add(CommandSpec spec)
+void CommandRegistry::Add(CommandEntry entry)
 {
-    auto key = std::make_pair(spec.Object, spec.Command);
-    if (FSpecs.count(key))
-        throw std::logic_error("command registered twice: " + spec.Object + "/" + spec.Command);
-    FSpecs.emplace(std::move(key), std::move(spec));
+    auto key = std::make_pair(entry.Object, entry.Command);
+    if (FEntries.count(key))
+        throw std::logic_error("command registered twice: " + entry.Object + "/" + entry.Command);
+    FEntries.emplace(std::move(key), std::move(entry));
 }
 
 void CommandRegistry::Add(std::string object, std::string command, std::string replyObject, Access need,
                           CommandHandler handler)
 {
-    Add(CommandSpec{std::move(object), std::move(command), std::move(replyObject), need, std::move(handler)});
+    Add(CommandEntry{std::move(object), std::move(command), std::move(replyObject), need,
+                     std::move(handler)});
 }
 
-const CommandSpec *CommandRegistry::Find(std::string_view object, std::string_view command) const
+const CommandEntry *CommandRegistry::Find(std::string_view object, std::string_view command) const
 {
-    const auto it = FSpecs.find(std::make_pair(std::string(object), std::string(command)));
-    return it == FSpecs.end() ? nullptr : &it->second;
+    const auto it = FEntries.find(std::make_pair(std::string(object), std::string(command)));
+    return it == FEntries.end() ? nullptr : &it->second;
 }
 
 std::vector<std::pair<std::string, std::string>> CommandRegistry::Keys() const
 {
     std::vector<std::pair<std::string, std::string>> keys;
-    for (const auto &[k, v] : FSpecs)
+    for (const auto &[k, v] : FEntries)
         keys.push_back(k);
     return keys;
 }

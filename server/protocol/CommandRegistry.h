@@ -21,7 +21,7 @@ using CommandHandler = std::function<void(RequestContext &)>;
 
 // One entry: the request object and command the client sends, the object the reply goes
 // to (the client routes replies by that name), the access rule and the handler.
-struct CommandSpec {
+struct CommandEntry {
     std::string Object;      // "api", "user", "account", "filemanager", "tournament", "gameadapter"
     std::string Command;     // e.g. "uologin"
     std::string ReplyObject; // e.g. "user", "lobby", "cashier"
@@ -34,15 +34,15 @@ struct CommandSpec {
 class CommandRegistry {
 public:
     // Throws std::logic_error when the pair is already taken.
-    void Add(CommandSpec spec);
+    void Add(CommandEntry entry);
     void Add(std::string object, std::string command, std::string replyObject, Access need,
              CommandHandler handler);
-    const CommandSpec *Find(std::string_view object, std::string_view command) const;
+    const CommandEntry *Find(std::string_view object, std::string_view command) const;
     std::vector<std::pair<std::string, std::string>> Keys() const;
-    std::size_t Size() const { return FSpecs.size(); }
+    std::size_t Size() const { return FEntries.size(); }
 
 private:
-    std::map<std::pair<std::string, std::string>, CommandSpec, std::less<>> FSpecs;
+    std::map<std::pair<std::string, std::string>, CommandEntry, std::less<>> FEntries;
 };
 
 } // namespace cr

@@ -95,16 +95,16 @@ void RequestDispatcher::DispatchGameAction(Session &session, std::string_view te
 void RequestDispatcher::RunCommand(Session &session, const std::string &object, const pugi::xml_node &command)
 {
     const std::string name = command.name();
-    const CommandSpec *spec = FRegistry.Find(object, name);
-    if (!spec) {
+    const CommandEntry *entry = FRegistry.Find(object, name);
+    if (!entry) {
         SendError(session, result::WrongRequestFormat, object, name, "unknown command");
         return;
     }
-    RequestContext ctx(FServices, session, command, object, spec->ReplyObject);
+    RequestContext ctx(FServices, session, command, object, entry->ReplyObject);
     const auto fail = [&](int code, const std::string &reason) {
         FServices.Log.Write("fail conn=" + std::to_string(session.ConnectionId) + " " + object + "/" + name +
                             " result=" + std::to_string(code) + " " + reason);
-        ReplyBuilder reply(spec->ReplyObject);
+        ReplyBuilder reply(entry->ReplyObject);
         reply.Command(name.c_str(), code);
         ctx.Reply(reply);
     };
@@ -114,12 +114,12 @@ void RequestDispatcher::RunCommand(Session &session, const std::string &object, 
         return;
     }
     try {
-        if (spec->Need != Access::Public && !session.LoggedIn())
+        if (entry->Need != Access::Public && !session.LoggedIn())
             throw BadRequest(result::WrongRequest, "not logged in");
-        if (spec->Need == Access::Self)
+        if (entry->Need == Access::Self)
             ctx.SelfUserId();
         // One transaction per command: a command that fails leaves nothing behind.
-        FServices.Db.Transaction([&] { spec->Handler(ctx); });
+        FServices.Db.Transaction([&] { entry->Handler(ctx); });
     } catch (const BadRequest &e) {
         fail(e.Code, e.what());
     } catch (const DatabaseError &e) {
