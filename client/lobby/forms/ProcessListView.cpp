@@ -20,14 +20,6 @@ const QColor Parchment(0xF7, 0xF1, 0xDC);
 const QColor ParchmentStripe(0xEC, 0xE3, 0xC4);
 const QColor Silver(0xC0, 0xC0, 0xC0);
 
-QFont ListFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
-    font.setPointSize(8);
-    return font;
-}
-
 } // namespace
 
 ProcessListView::ProcessListView(QWidget *Parent) : QWidget(Parent)
@@ -35,7 +27,7 @@ ProcessListView::ProcessListView(QWidget *Parent) : QWidget(Parent)
     setObjectName(QStringLiteral("ProcessListImage"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFont(ListFont());
+    setFont(TThemeEngineModule::ListFont());
     FScrollBar = new QScrollBar(Qt::Vertical, this);
     FScrollBar->setObjectName(QStringLiteral("ProcessListScrollBar"));
     FScrollBar->setFocusPolicy(Qt::NoFocus);

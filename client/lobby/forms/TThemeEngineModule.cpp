@@ -49,14 +49,6 @@ bool IsStayOnTop(const QWidget *window)
     return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
-QFont ListFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
-    font.setPointSize(8);
-    return font;
-}
-
 } // namespace
 
 TThemeEngineModule::TThemeEngineModule(QObject *parent) : QObject(parent)
@@ -335,4 +327,12 @@ int TThemeEngineModule::FitText(QString &Text, const std::function<int(const QSt
     }
     // Integer division truncating toward zero, as the row painting expects.
     return (Width - TextWidth(Text)) / 2;
+}
+
+QFont TThemeEngineModule::ListFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+    font.setPointSize(8);
+    return font;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -42,6 +43,8 @@ public:
 
     // The skin's style sheet (applied to the application at creation).
     static QString StyleSheet();
+    // The small font of the drawn lists (lobby rows, list items).
+    static QFont ListFont();
     // The picture behind a theme object name, or empty when it has none.
     static QString SkinPicturePath(const QString &ThemeObject);
     // Gives a control its look by theme object name.
