@@ -53,7 +53,6 @@ function(cr_add_gtest name)
   target_compile_definitions(${name} PRIVATE
     CR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     CR_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-    CR_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared"
     CR_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)

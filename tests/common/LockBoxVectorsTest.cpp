@@ -22,9 +22,9 @@ namespace {
 const JsonValue &Vectors()
 {
     static const JsonValue root = [] {
-        std::ifstream in(CR_SHARED_DIR "/vectors/lockbox.json", std::ios::binary);
+        std::ifstream in(CR_TEST_DATA_DIR "/common/lockbox.json", std::ios::binary);
         if (!in)
-            throw std::runtime_error("cannot open " CR_SHARED_DIR "/vectors/lockbox.json");
+            throw std::runtime_error("cannot open " CR_TEST_DATA_DIR "/common/lockbox.json");
         std::stringstream all;
         all << in.rdbuf();
         return crtest::JsonParser(all.str()).Parse();
