@@ -307,18 +307,48 @@ void TDataList::SortRange(const QString &Key, bool Ascending, bool Numeric, int 
         const int c = QString::compare(texts[x], texts[y], Qt::CaseSensitive);
         return Ascending ? c < 0 : c > 0;
     };
+    // Same order as a selection sort that keeps the earlier child on ties and swaps the
+    // smallest remaining child into place, done in n log n: a tournament tree over the
+    // positions yields the first position holding the best remaining key.
+    std::vector<int> element(n); // position -> index into texts/numbers
+    for (int i = 0; i < n; ++i)
+        element[i] = i;
+    int leaves = 1;
+    while (leaves < n)
+        leaves *= 2;
+    constexpr int none = -1;
+    std::vector<int> tree(2 * leaves, none); // node -> winning position below it
+    const auto winner = [&](int x, int y) {
+        if (x == none)
+            return y;
+        if (y == none)
+            return x;
+        // x is the earlier position: y wins only when strictly better.
+        return before(element[y], element[x]) ? y : x;
+    };
+    const auto update = [&](int position, bool alive) {
+        int node = leaves + position;
+        tree[node] = alive ? position : none;
+        for (node /= 2; node >= 1; node /= 2)
+            tree[node] = winner(tree[2 * node], tree[2 * node + 1]);
+    };
+    for (int i = 0; i < n; ++i)
+        tree[leaves + i] = i;
+    for (int node = leaves - 1; node >= 1; --node)
+        tree[node] = winner(tree[2 * node], tree[2 * node + 1]);
+
+    std::vector<std::unique_ptr<TDataList>> sorted(n);
     for (int a = 0; a < n; ++a) {
-        int best = a;
-        for (int b = a + 1; b < n; ++b) {
-            if (before(b, best))
-                best = b;
-        }
+        const int best = tree[1];
         if (best != a) {
-            std::swap(FChildren[First + a], FChildren[First + best]);
-            std::swap(texts[a], texts[best]);
-            std::swap(numbers[a], numbers[best]);
+            std::swap(element[a], element[best]);
+            update(best, true);
         }
+        update(a, false);
+        sorted[a] = std::move(FChildren[First + element[a]]);
     }
+    for (int i = 0; i < n; ++i)
+        FChildren[First + i] = std::move(sorted[i]);
 }
 
 // Texts met while loading one reply. Lobby lists repeat the same attribute names and

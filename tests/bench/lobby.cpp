@@ -5,10 +5,12 @@
 #include "lobby/TLobbyModule.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -117,16 +119,56 @@ void BM_ColumnSort(benchmark::State &State)
     State.counters["rows"] = lobby.Processes() ? lobby.Processes()->ChildCount() : 0;
 }
 
+// The selection sort the list order is defined by, on the same keys: the baseline the
+// data tree's n log n sort is measured against.
+void BM_SelectionSortBaseline(benchmark::State &State)
+{
+    const int n = static_cast<int>(State.range(0));
+    std::vector<QString> keys(n);
+    for (int i = 0; i < n; ++i)
+        keys[i] = QString::number((i * 7) % 11);
+    for (auto _ : State) {
+        std::vector<QString> work = keys;
+        for (int a = 0; a < n; ++a) {
+            int best = a;
+            for (int b = a + 1; b < n; ++b)
+                if (QString::compare(work[b], work[best]) < 0)
+                    best = b;
+            std::swap(work[a], work[best]);
+        }
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+
+void BM_DataTreeSort(benchmark::State &State)
+{
+    const int n = static_cast<int>(State.range(0));
+    TDataList list;
+    for (int i = 0; i < n; ++i)
+        list.GetOrAddChild(i + 1)->SetString("k", QString::number((i * 7) % 11));
+    bool ascending = true;
+    for (auto _ : State) {
+        list.Sort("k", ascending, false, false);
+        ascending = !ascending;
+    }
+}
+
 } // namespace
 
-BENCHMARK(BM_ListReplyToSortedList)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListReplyStoredOnly)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ColumnSort)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListReplyToSortedList)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListReplyStoredOnly)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColumnSort)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectionSortBaseline)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataTreeSort)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // The machine's load beside the figures: a busy machine explains a slow run.
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (loadavg.open(QIODevice::ReadOnly))
+        benchmark::AddCustomContext("loadavg", loadavg.readAll().trimmed().toStdString());
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -340,6 +342,64 @@ INSTANTIATE_TEST_SUITE_P(
                  "3,2,4,1"},
         SortCase{"SingleChild", {"a"}, "k", true, false, false, "1"}),
     [](const ::testing::TestParamInfo<SortCase> &info) { return info.param.name; });
+
+// The selection sort the lobby's order is defined by, written out plainly over keys:
+// the tree-based sort must give exactly its permutation, ties included.
+std::vector<int> SelectionOrder(std::vector<QString> keys, bool ascending)
+{
+    std::vector<int> ids(keys.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = static_cast<int>(i) + 1;
+    for (size_t a = 0; a < keys.size(); ++a) {
+        size_t best = a;
+        for (size_t b = a + 1; b < keys.size(); ++b) {
+            const int c = QString::compare(keys[b], keys[best], Qt::CaseSensitive);
+            if (ascending ? c < 0 : c > 0)
+                best = b;
+        }
+        std::swap(keys[a], keys[best]);
+        std::swap(ids[a], ids[best]);
+    }
+    return ids;
+}
+
+struct RandomSortCase {
+    const char *name;
+    int size;
+    int distinctKeys;
+    bool ascending;
+};
+
+class TDataListSortMatchesSelectionSort : public ::testing::TestWithParam<RandomSortCase> {};
+
+TEST_P(TDataListSortMatchesSelectionSort, OnRandomListsWithTies)
+{
+    const RandomSortCase &c = GetParam();
+    std::mt19937 random(20261217u + static_cast<unsigned>(c.size * 7 + c.distinctKeys));
+    for (int round = 0; round < 20; ++round) {
+        std::vector<QString> keys(c.size);
+        TDataList list;
+        for (int i = 0; i < c.size; ++i) {
+            keys[i] = QString::number(static_cast<int>(random() % c.distinctKeys));
+            list.GetOrAddChild(i + 1)->SetString("k", keys[i]);
+        }
+        list.Sort("k", c.ascending, false, false);
+        std::vector<int> got;
+        for (int i = 0; i < list.ChildCount(); ++i)
+            got.push_back(list.GetChild(i)->ID());
+        ASSERT_EQ(got, SelectionOrder(keys, c.ascending)) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TDataListSortMatchesSelectionSort,
+                         ::testing::Values(RandomSortCase{"TwoKeysAscending", 50, 2, true},
+                                           RandomSortCase{"TwoKeysDescending", 50, 2, false},
+                                           RandomSortCase{"FewKeysOddSize", 37, 4, true},
+                                           RandomSortCase{"ManyRowsManyTies", 600, 9, false},
+                                           RandomSortCase{"MostlyDistinct", 200, 500, true}),
+                         [](const ::testing::TestParamInfo<RandomSortCase> &info) {
+                             return info.param.name;
+                         });
 
 } // namespace
 
