@@ -142,6 +142,12 @@ bool ServerConfig::ApplyArguments(const QStringList &args, QString *error)
         } else if (a == QLatin1String("--data-dir")) {
             if (!value(DataDir))
                 return fail(QStringLiteral("--data-dir needs a folder"));
+        } else if (a == QLatin1String("--table-views")) {
+            if (!value(TableViewsDir))
+                return fail(QStringLiteral("--table-views needs a folder"));
+        } else if (a == QLatin1String("--system-files")) {
+            if (!value(SystemFilesDir))
+                return fail(QStringLiteral("--system-files needs a folder"));
         } else if (a == QLatin1String("--listen-plain")) {
             if (!port(PlainPort))
                 return fail(QStringLiteral("--listen-plain needs a port 0-65535 (-1: off)"));

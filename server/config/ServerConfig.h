@@ -27,8 +27,9 @@ struct ServerConfig {
     // [storage]
     QString DataDir = QStringLiteral(".");
     QString DatabaseFile;   // empty: <data-dir>/cardroom.db
-    QString TableViewsDir;  // empty: the source tree's tableviews/ when found
-    QString SystemFilesDir; // extra system files (skins, logos); empty: <data-dir>/files/system
+    // Empty: the installed share folder beside the binary, else the source tree.
+    QString TableViewsDir;  // the table view files
+    QString SystemFilesDir; // the system files (skin pictures, logos)
 
     // [session]
     int MinimumBuild = 0;         // builds below it must update (or are refused without an update file)

@@ -33,21 +33,32 @@ int FileTypeId(const QString &ext)
     return it == Ids.end() ? 6 : it->second;
 }
 
-// Walks up from the program's folder and the working folder looking for a relative path.
-QString FindUp(const QString &relative)
+// The first folder among the installed share folder beside the binary, the source tree
+// the binary was built from, and the folders above the program's and the working folder
+// that holds `relative`.
+QString FindFolder(const QString &installed, const QString &relative)
 {
+    QStringList candidates;
+    if (QCoreApplication::instance())
+        candidates << QDir(QCoreApplication::applicationDirPath())
+                          .filePath(QStringLiteral("../share/cardroomd/") + installed);
+#ifdef CR_SERVER_SOURCE_TREE
+    candidates << QDir(QStringLiteral(CR_SERVER_SOURCE_TREE)).filePath(relative);
+#endif
     QStringList starts = {QDir::currentPath()};
     if (QCoreApplication::instance())
         starts.prepend(QCoreApplication::applicationDirPath());
     for (const QString &start : starts) {
         QDir dir(start);
         for (int i = 0; i < 5; ++i) {
-            if (QFileInfo(dir.filePath(relative)).isDir())
-                return QDir(dir.filePath(relative)).absolutePath();
+            candidates << dir.filePath(relative);
             if (!dir.cdUp())
                 break;
         }
     }
+    for (const QString &candidate : candidates)
+        if (QFileInfo(candidate).isDir())
+            return QDir(candidate).absolutePath();
     return {};
 }
 } // namespace
@@ -70,12 +81,12 @@ std::vector<Migration> FileStore::Migrations()
 
 QString FileStore::FindTableViewDir()
 {
-    return FindUp(QStringLiteral("tableviews/holdem"));
+    return FindFolder(QStringLiteral("tableviews/holdem"), QStringLiteral("tableviews/holdem"));
 }
 
 QString FileStore::FindBuiltInSystemDir()
 {
-    return FindUp(QStringLiteral("server/data/system"));
+    return FindFolder(QStringLiteral("system"), QStringLiteral("server/data/system"));
 }
 
 StoredFile FileStore::Register(const QString &area, const QString &path, const QString &name, int contentType)
@@ -131,12 +142,19 @@ void FileStore::Scan()
             });
     };
     const QString views = FConfig.TableViewsDir.isEmpty() ? FindTableViewDir() : FConfig.TableViewsDir;
-    if (views.isEmpty())
-        FLog.Write("file store: no table view folder found");
+    if (views.isEmpty() || !QFileInfo(views).isDir())
+        throw std::runtime_error(views.isEmpty()
+                                     ? std::string("no table view folder found (give --table-views DIR)")
+                                     : "table view folder " + views.toStdString() + " does not exist");
+    FLog.Write("file store: table views from " + views.toStdString());
     scanDir(views, [](const QString &name) {
         return name == QLatin1String("index.html") ? content::TableView : content::TableViewPart;
     });
     const QString system = FConfig.SystemFilesDir.isEmpty() ? FindBuiltInSystemDir() : FConfig.SystemFilesDir;
+    if (system.isEmpty() || !QFileInfo(system).isDir())
+        throw std::runtime_error(system.isEmpty()
+                                     ? std::string("no system files folder found (give --system-files DIR)")
+                                     : "system files folder " + system.toStdString() + " does not exist");
     scanDir(system, [](const QString &name) {
         return name.startsWith(QLatin1String("logo"), Qt::CaseInsensitive) ? content::Logo
                                                                            : content::SkinPicture;
