@@ -45,6 +45,9 @@ TExitForm::~TExitForm()
 
 void TExitForm::ShowModal()
 {
+    // Every other window is hidden by now: the exit window stands alone, centred on the
+    // screen and above everything.
+    TThemeEngineModule::CenterOnWorkArea(this);
     exec();
 }
 

@@ -160,6 +160,40 @@ void TThemeEngineModule::CenterOnWorkArea(QWidget *Window)
     Window->move(CenteredPosition(Window->frameGeometry().size(), WorkAreaOf(Window)));
 }
 
+QPoint TThemeEngineModule::CenteredOnOwner(const QSize &Window, const QRect &Owner, const QRect &WorkArea)
+{
+    QPoint pos(Owner.x() + (Owner.width() - Window.width()) / 2,
+               Owner.y() + (Owner.height() - Window.height()) / 2);
+    // Wholly on the work area, even when the owner is partly off it.
+    pos.setX(std::clamp(pos.x(), WorkArea.left(),
+                        std::max(WorkArea.left(), WorkArea.right() + 1 - Window.width())));
+    pos.setY(std::clamp(pos.y(), WorkArea.top(),
+                        std::max(WorkArea.top(), WorkArea.bottom() + 1 - Window.height())));
+    return pos;
+}
+
+void TThemeEngineModule::CenterOnOwner(QWidget *Window)
+{
+    QWidget *owner = Window->parentWidget() ? Window->parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible() || owner->isMinimized()) {
+        CenterOnWorkArea(Window);
+        return;
+    }
+    Window->move(CenteredOnOwner(Window->frameGeometry().size(), owner->frameGeometry(), WorkAreaOf(owner)));
+}
+
+QWidget *TThemeEngineModule::MessageOwner(QWidget *Fallback)
+{
+    auto usable = [](QWidget *window) {
+        return window && window->isVisible() && !window->isMinimized() ? window->window() : nullptr;
+    };
+    if (QWidget *modal = usable(QApplication::activeModalWidget()))
+        return modal;
+    if (QWidget *active = usable(QApplication::activeWindow()))
+        return active;
+    return usable(Fallback);
+}
+
 void TThemeEngineModule::KeepOnScreen(QWidget *Window)
 {
     const QPoint pos = Window->pos();
@@ -178,6 +212,11 @@ QWidget *TThemeEngineModule::FindSkinForm(QWidget *Window)
 void TThemeEngineModule::SetStayOnTop(QWidget *Window, bool On)
 {
     if (IsStayOnTop(Window) == On)
+        return;
+    // A flag change re-creates the native window, which hides it first: a shown modal
+    // window would end its modal loop that way and come back outside it, leaving the
+    // application blocked behind a window nobody can answer. Modal windows keep their flags.
+    if (Window->isVisible() && Window->isModal())
         return;
     // Changing a window flag hides a shown window; show it again where it was, without
     // taking the focus from the window that has it.
@@ -222,7 +261,9 @@ void TThemeEngineModule::ApplyStayOnTop(QWidget *Active)
 
 void TThemeEngineModule::RefreshStayOnTop(bool Reapply, QWidget *Active)
 {
-    if (FRefreshing)
+    // While a modal window is up it is the one the player must see and answer; nothing
+    // is re-stacked until it closes (the activation that follows refreshes again).
+    if (FRefreshing || QApplication::activeModalWidget())
         return;
     FRefreshing = true;
     std::map<QWidget *, bool> target;

@@ -57,6 +57,13 @@ public:
     static void CenterOnWorkArea(QWidget *Window);
     // Where CenterOnWorkArea puts a window of this size (outer size) on this work area.
     static QPoint CenteredPosition(const QSize &Window, const QRect &WorkArea);
+    // Centres a window on its owner (its parent's window), kept wholly on the owner's
+    // work area; without a shown owner, on the work area.
+    static void CenterOnOwner(QWidget *Window);
+    static QPoint CenteredOnOwner(const QSize &Window, const QRect &Owner, const QRect &WorkArea);
+    // The window a message or modal window should belong to: the modal window or the
+    // active window when shown, otherwise Fallback when shown, otherwise none.
+    static QWidget *MessageOwner(QWidget *Fallback);
     static void KeepOnScreen(QWidget *Window);
     static QWidget *FindSkinForm(QWidget *Window);
     static void SetStayOnTop(QWidget *Window, bool On);

@@ -2,7 +2,9 @@
 
 #include "ui/forms/TMessageForm.h"
 
-#include <memory>
+#include "lobby/forms/TThemeEngineModule.h"
+
+#include <QPointer>
 
 namespace cr {
 
@@ -13,26 +15,38 @@ MessageWindowPresenter::MessageWindowPresenter(OwnerFunction noticeOwner)
 
 bool MessageWindowPresenter::Present(Kind kind, const QString &text, const QString &)
 {
+    // Every message belongs to the window the player is looking at (the active one, else
+    // the lobby), so it opens centred on it and stays above it.
+    QWidget *fallback = FNoticeOwner ? FNoticeOwner() : nullptr;
+    QWidget *owner = TThemeEngineModule::MessageOwner(fallback);
     switch (kind) {
     case Kind::Info: {
         if (text.isEmpty())
             return false;
         // Non-modal: the window deletes itself when it closes.
-        auto *form = new TMessageForm();
+        auto *form = new TMessageForm(owner);
         return form->ShowKind(MessageKind::Information, false, text);
     }
     case Kind::InfoModal:
-        return std::make_unique<TMessageForm>()->ShowKind(MessageKind::Information, true, text);
+        return ShowModal(owner, MessageKind::Information, text);
     case Kind::Warning:
-        return std::make_unique<TMessageForm>()->ShowKind(MessageKind::Warning, true, text);
+        return ShowModal(owner, MessageKind::Warning, text);
     case Kind::Confirm:
-        return std::make_unique<TMessageForm>()->ShowKind(MessageKind::Question, true, text);
-    case Kind::Notice: {
-        QWidget *owner = FNoticeOwner ? FNoticeOwner() : nullptr;
-        return std::make_unique<TMessageForm>(owner)->ShowKind(MessageKind::Notice, true, text);
-    }
+        return ShowModal(owner, MessageKind::Question, text);
+    case Kind::Notice:
+        return ShowModal(owner, MessageKind::Notice, text);
     }
     return false;
+}
+
+bool MessageWindowPresenter::ShowModal(QWidget *owner, MessageKind kind, const QString &text)
+{
+    // The owner may be destroyed while the message's loop runs (a table closed by the
+    // server); it then takes the message with it.
+    QPointer<TMessageForm> form = new TMessageForm(owner);
+    const bool answer = form->ShowKind(kind, true, text);
+    delete form.data();
+    return answer;
 }
 
 } // namespace cr

@@ -2,14 +2,16 @@
 
 #include "core/TMessagePresenter.h"
 
+#include "ui/forms/MessageLayout.h"
+
 #include <functional>
 
 class QWidget;
 
 namespace cr {
 
-// Shows every message box as a message window. A notice is owned by the window the
-// owner function names (the lobby window) and stays above it.
+// Shows every message box as a message window, owned by the window the player is
+// looking at: the active window, or else the one the owner function names (the lobby).
 class MessageWindowPresenter final : public TMessagePresenter {
 public:
     using OwnerFunction = std::function<QWidget *()>;
@@ -19,6 +21,8 @@ public:
     bool Present(Kind kind, const QString &text, const QString &caption) override;
 
 private:
+    static bool ShowModal(QWidget *owner, MessageKind kind, const QString &text);
+
     OwnerFunction FNoticeOwner;
 };
 

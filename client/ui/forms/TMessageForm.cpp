@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 using cr::MessageKind;
@@ -109,8 +110,8 @@ void TMessageForm::Prepare(MessageKind kind, const QString &text)
     FConfirmed = false;
     FEnterDown = false;
     FEscapeDown = false;
-    TThemeEngineModule::CenterOnWorkArea(this);
     TThemeEngineModule::FixWindowSize(this);
+    TThemeEngineModule::CenterOnOwner(this);
     OkButton->setFocus();
 }
 
@@ -118,8 +119,10 @@ bool TMessageForm::ShowKind(MessageKind kind, bool modal, const QString &text)
 {
     Prepare(kind, text);
     if (modal || kind == MessageKind::Warning) {
+        // The owner may take this window with it while the loop runs.
+        const QPointer<TMessageForm> self(this);
         exec();
-        return FConfirmed;
+        return self && FConfirmed;
     }
     setAttribute(Qt::WA_DeleteOnClose);
     show();

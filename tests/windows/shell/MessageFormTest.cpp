@@ -5,9 +5,11 @@
 #include "ui/forms/SkinPicture.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -34,6 +36,13 @@ void Tap(QWidget *target, int key)
 {
     Key(target, QEvent::KeyPress, key);
     Key(target, QEvent::KeyRelease, key);
+}
+
+bool WaitForActive(QWidget *Window)
+{
+    for (int i = 0; i < 200 && !Window->isActiveWindow(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return Window->isActiveWindow();
 }
 
 QList<TMessageForm *> VisibleMessageForms()
@@ -173,6 +182,8 @@ TEST(MessageWindowPresenter, NoticeIsOwnedByTheNoticeOwner)
 {
     TThemeEngineModule skin;
     QWidget lobby;
+    lobby.resize(400, 300);
+    lobby.show();
     skin.SetNoticeOwner(&lobby);
     QWidget *owner = nullptr;
     WhenModal([&] {
@@ -183,6 +194,47 @@ TEST(MessageWindowPresenter, NoticeIsOwnedByTheNoticeOwner)
     });
     EXPECT_TRUE(TThemeEngineModule::ShowNotice(QStringLiteral("Tournament starts in 5 minutes.")));
     EXPECT_EQ(owner, &lobby);
+}
+
+// A message belongs to the window the player is looking at, opens centred on it, and a
+// hidden fallback owner is not used (the message then stands alone, centred on the screen).
+TEST(MessageWindowPresenter, MessageIsCentredOnTheActiveWindowOrTheScreen)
+{
+    TThemeEngineModule skin;
+    QWidget lobby;
+    skin.SetNoticeOwner(&lobby);
+    QWidget table;
+    table.setGeometry(100, 80, 700, 500);
+    table.show();
+    table.activateWindow();
+    ASSERT_TRUE(WaitForActive(&table));
+    QWidget *owner = nullptr;
+    QRect frame;
+    WhenModal([&] {
+        for (TMessageForm *form : VisibleMessageForms()) {
+            owner = form->parentWidget();
+            frame = form->frameGeometry();
+            form->OkButton->click();
+        }
+    });
+    TThemeEngineModule::ShowWarning(QStringLiteral("This table is closed."));
+    EXPECT_EQ(owner, &table);
+    // Within the frame the platform adds once the window is shown.
+    EXPECT_LE((frame.center() - table.frameGeometry().center()).manhattanLength(), 4);
+
+    table.hide();
+    owner = &table;
+    WhenModal([&] {
+        for (TMessageForm *form : VisibleMessageForms()) {
+            owner = form->parentWidget();
+            frame = form->frameGeometry();
+            form->OkButton->click();
+        }
+    });
+    TThemeEngineModule::ShowWarning(QStringLiteral("This table is closed."));
+    EXPECT_EQ(owner, nullptr);
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((frame.center() - work.center()).manhattanLength(), 4);
 }
 
 } // namespace
