@@ -29,7 +29,11 @@
 #include "lobby/forms/TThemeEngineModule.h"
 #include "net/TParserModule.h"
 #include "net/TTCPSocketModule.h"
+#include "tables/PlayerNotes.h"
 #include "tables/TProcessModule.h"
+#include "tables/WaitingLists.h"
+#include "tables/forms/TWaitingListJoinForm.h"
+#include "tables/forms/TWaitingListTakePlaceForm.h"
 #include "tables/forms/TableWindowFactory.h"
 #include "ui/forms/TAboutForm.h"
 #include "ui/forms/TBlackJackLobbyForm.h"
@@ -70,7 +74,11 @@ void BuildApplication(cr::AppBuilder &App)
     SessionModule->AttachProtocol();
     App.Create(ProcessModule);
     cr::TableWindowFactory::Install(*ProcessModule);
+    App.Create(WaitingListsModule);
+    App.Create(WaitingListJoinForm);
+    App.Create(WaitingListTakePlaceForm);
     App.Create(UserModule);
+    App.Create(PlayerNotesModule);
     App.Create(CashierModule);
     App.Open([] { cr::CashierLinks::Attach(*CashierModule, UserModule, LobbyModule, ProcessModule); },
              [] { cr::CashierLinks::Detach(*CashierModule, UserModule, LobbyModule, ProcessModule); });

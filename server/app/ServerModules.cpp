@@ -6,6 +6,7 @@
 #include "cashier/CashierModule.h"
 #include "demo/DemoData.h"
 #include "lobby/LobbyModule.h"
+#include "notes/NotesModule.h"
 #include "tables/TablesModule.h"
 
 namespace cr {
@@ -18,6 +19,7 @@ std::vector<std::unique_ptr<ServerModule>> CreateServerModules()
     modules.push_back(std::make_unique<CashierModule>());
     modules.push_back(std::make_unique<LobbyModule>());
     modules.push_back(std::make_unique<TablesModule>());
+    modules.push_back(std::make_unique<NotesModule>());
     return modules;
 }
 

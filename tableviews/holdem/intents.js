@@ -108,11 +108,29 @@ function setOption(ctx, { name, value }) {
   send(ctx, 'options', {}, [{ name: 'option', attrs: { name, value: String(value) }, children: [] }]);
 }
 
+// The editor takes text at once, also while the stored notes are still on their way
+// (or never come): what is typed meanwhile is kept after them.
 function openNotes(ctx, { userid }) {
   if (!(userid > 0)) return;
   const cached = ctx.state.notes[userid];
-  ctx.state.notesEditor = { userid, text: cached || '', loading: cached === undefined, dirty: false };
-  if (cached === undefined) send(ctx, 'getnotes', { foruserid: String(userid) });
+  const known = ctx.state.noteLabels[userid];
+  ctx.state.notesEditor = {
+    userid, text: cached || '', label: known ? known.label : 0, loading: cached === undefined, dirty: false,
+  };
+  if (cached === undefined) {
+    ctx.state.notesAsked[userid] = true;
+    send(ctx, 'getnotes', { foruserid: String(userid) });
+  }
+}
+
+function saveNotes(ctx, editor) {
+  ctx.state.notes[editor.userid] = editor.text;
+  const entry = ctx.state.labelPalette.find((l) => l.id === editor.label);
+  if (entry) ctx.state.noteLabels[editor.userid] = { label: entry.id, color: entry.color };
+  else delete ctx.state.noteLabels[editor.userid];
+  const attrs = { foruserid: String(editor.userid), notes: editor.text };
+  if (editor.label > 0 || ctx.state.labelPalette.length) attrs.label = String(editor.label || 0);
+  send(ctx, 'savenotes', attrs);
 }
 
 function editNotes(ctx, { text }) {
@@ -120,9 +138,24 @@ function editNotes(ctx, { text }) {
   if (!editor) return;
   editor.text = String(text).slice(0, 4000);
   editor.dirty = true;
-  editor.loading = false;
-  ctx.state.notes[editor.userid] = editor.text;
-  send(ctx, 'savenotes', { foruserid: String(editor.userid), notes: editor.text });
+  saveNotes(ctx, editor);
+}
+
+function setNoteLabel(ctx, { label }) {
+  const editor = ctx.state.notesEditor;
+  if (!editor) return;
+  const id = Number(label) || 0;
+  editor.label = editor.label === id ? 0 : id;
+  editor.dirty = true;
+  saveNotes(ctx, editor);
+}
+
+function renameNoteLabel(ctx, { label, name }) {
+  const entry = ctx.state.labelPalette.find((l) => l.id === Number(label));
+  const clean = String(name || '').replace(/[\u0000-\u001f\u007f]/g, ' ').trim().slice(0, 20);
+  if (!entry || !clean || clean === entry.name) return;
+  entry.name = clean;
+  send(ctx, 'notelabel', { id: String(entry.id), name: clean });
 }
 
 function closeNotes(ctx) {
@@ -160,6 +193,8 @@ export const INTENTS = {
   setOption,
   openNotes,
   editNotes,
+  setNoteLabel,
+  renameNoteLabel,
   closeNotes,
   leave,
   handHistory: handMessage('handhistory'),

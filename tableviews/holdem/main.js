@@ -112,8 +112,16 @@ function renderDialogs(now) {
     const seat = t && Object.values(t.seatMap).find((s) => s.userid === editor.userid);
     $('notesTitle').textContent = `Notes about ${seat ? seat.name : `player ${editor.userid}`}`;
     const area = $('notesText');
-    area.disabled = !!editor.loading;
+    area.disabled = false;
+    area.placeholder = editor.loading ? 'Loading your notes…' : 'Your private notes about this player';
     if (document.activeElement !== area && area.value !== editor.text) area.value = editor.text;
+    const labels = state.labelPalette
+      .map((l) => `<button class="labelchip${l.id === editor.label ? ' on' : ''}" data-notelabel="${l.id}" title="${esc(l.name)}"><span class="notedot" style="background:${esc(l.color)}"></span>${esc(l.name)}</button>`)
+      .join('');
+    setHtml($('notesLabels'), labels);
+    const chosen = state.labelPalette.find((l) => l.id === editor.label);
+    toggle($('notesLabelName'), !!chosen);
+    if (chosen && document.activeElement !== $('notesLabelName')) $('notesLabelName').value = chosen.name;
   }
   const notice = state.notice && (state.notice.until === 0 || state.notice.until > now) ? state.notice : null;
   toggle($('notice'), !!notice);
@@ -191,6 +199,8 @@ function wireEvents() {
       act('act', { type: el.dataset.act, amount: Number(el.dataset.amount) });
     } else if (el.dataset.sit) {
       act('openBuyIn', { seat: Number(el.dataset.sit) });
+    } else if (el.dataset.notelabel) {
+      act('setNoteLabel', { label: Number(el.dataset.notelabel) });
     } else if (el.dataset.notes) {
       act('openNotes', { userid: Number(el.dataset.notes) });
     } else if (el.dataset.bet) {
@@ -234,6 +244,10 @@ function wireEvents() {
   $('buyInCancel').addEventListener('click', () => act('cancelBuyIn'));
   $('notesText').addEventListener('input', () => act('editNotes', { text: $('notesText').value }));
   $('notesClose').addEventListener('click', () => act('closeNotes'));
+  $('notesLabelName').addEventListener('change', () => {
+    const editor = state.notesEditor;
+    if (editor && editor.label > 0) act('renameNoteLabel', { label: editor.label, name: $('notesLabelName').value });
+  });
   for (const input of document.querySelectorAll('#menu [data-option]')) {
     input.addEventListener('change', () => {
       const value = input.type === 'checkbox' ? (input.checked ? '1' : '0') : input.value;

@@ -71,6 +71,15 @@ function seatCardsHtml(state, seat, table, mine) {
   return `<div class="hand ${layout}">${cards}</div>`;
 }
 
+// The colour label of the player's notes about this seat's player, as a dot before the name.
+function noteDot(state, seat) {
+  const known = seat.userid > 0 && state.noteLabels[seat.userid];
+  if (!known) return '';
+  const entry = state.labelPalette.find((l) => l.id === known.label);
+  const title = entry ? entry.name : 'Note label';
+  return `<span class="notedot" data-label="${known.label}" style="background:${esc(known.color)}" title="${esc(title)}"></span>`;
+}
+
 function seatHtml(state, table, seat, pos, now, me) {
   const turn = table.turn;
   const acting = turn && turn.seat === seat.n;
@@ -106,7 +115,7 @@ function seatHtml(state, table, seat, pos, now, me) {
     seatCardsHtml(state, seat, table, seat.n === me) +
     // Initials stay underneath, so a picture that is missing or broken still leaves a face.
     `<div class="avatar">${initials(seat.name)}${avatar ? `<img src="${esc(avatar)}" alt="">` : ''}</div>` +
-    `<div class="plate"><div class="name">${esc(seat.name)}</div><div class="stack">${esc(status)}</div></div>` +
+    `<div class="plate"><div class="name">${noteDot(state, seat)}${esc(seat.name)}</div><div class="stack">${esc(status)}</div></div>` +
     timer + note + tag + shown + bubble +
     '</div>'
   );

@@ -36,6 +36,11 @@ export function createState() {
     connected: true,
     waiting: { value: false, sitAllowed: false },
     notes: {},
+    // Colour labels of notes by player ({ label, color }), the palette with the player's
+    // names for the labels, and the players whose notes were asked for.
+    noteLabels: {},
+    labelPalette: [],
+    notesAsked: {},
     avatars: {},
     avatarRequests: {},
     started: false,

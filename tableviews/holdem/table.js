@@ -413,6 +413,11 @@ function createState() {
     connected: true,
     waiting: { value: false, sitAllowed: false },
     notes: {},
+    // Colour labels of notes by player ({ label, color }), the palette with the player's
+    // names for the labels, and the players whose notes were asked for.
+    noteLabels: {},
+    labelPalette: [],
+    notesAsked: {},
     avatars: {},
     avatarRequests: {},
     started: false,
@@ -1265,15 +1270,49 @@ function onWaitingStatus(ctx, el) {
   ctx.state.waiting = { value: attrFlag(el, 'value'), sitAllowed: attrFlag(el, 'sitallowed') };
 }
 
+const COLOR = /^#[0-9a-fA-F]{6}$/;
+
+function onLabelPalette(ctx, el) {
+  const palette = el.children
+    .filter((c) => c.name === 'label')
+    .map((c) => ({ id: attrInt(c, 'id'), name: attrStr(c, 'name'), color: attrStr(c, 'color') }))
+    .filter((l) => l.id > 0 && COLOR.test(l.color));
+  if (palette.length) ctx.state.labelPalette = palette;
+}
+
 function onNotes(ctx, el) {
   const userid = attrInt(el, 'foruserid');
   if (userid <= 0) return;
   const notes = attrStr(el, 'notes');
   ctx.state.notes[userid] = notes;
+  const label = Math.max(0, attrInt(el, 'label'));
+  const color = attrStr(el, 'color');
+  if (label > 0 && COLOR.test(color)) ctx.state.noteLabels[userid] = { label, color };
+  else delete ctx.state.noteLabels[userid];
+  onLabelPalette(ctx, el);
   const editor = ctx.state.notesEditor;
-  if (editor && editor.userid === userid && !editor.dirty) {
-    editor.text = notes;
+  if (editor && editor.userid === userid) {
+    if (!editor.dirty) {
+      editor.text = notes;
+      editor.label = label;
+    } else if (editor.loading && notes && notes !== editor.text) {
+      // Typed before the stored notes came: keep both, the stored text first.
+      editor.text = `${notes}\n${editor.text}`.slice(0, 4000);
+    }
     editor.loading = false;
+  }
+}
+
+// The notes of every other player at the table are asked for once, so their labels show
+// on the seats.
+function askSeatNotes(ctx) {
+  const state = ctx.state;
+  if (!state.table || !(state.user.id > 0) || isReplay(state)) return;
+  for (const seat of Object.values(state.table.seatMap)) {
+    const id = seat.userid;
+    if (!(id > 0) || id === state.user.id || state.notes[id] !== undefined || state.notesAsked[id]) continue;
+    state.notesAsked[id] = true;
+    send(ctx, 'getnotes', { foruserid: String(id) });
   }
 }
 
@@ -1296,6 +1335,7 @@ const CLIENT_HANDLERS = {
   getavatarlogo: onAvatar,
   waitingliststatus: onWaitingStatus,
   getnotes: onNotes,
+  notelabels: onLabelPalette,
   gaaction: onGameAction,
 };
 
@@ -1323,6 +1363,7 @@ function receive(state, text, now = Date.now()) {
     const el = parseXml(String(text));
     const handler = CLIENT_HANDLERS[el.name];
     if (handler) handler(ctx, el);
+    askSeatNotes(ctx);
   } catch (err) {
     ctx.events.push({ kind: 'error', message: String(err && err.message) });
     // Keep what was valid before the failure; answer all the same.
@@ -1622,11 +1663,29 @@ function setOption(ctx, { name, value }) {
   send(ctx, 'options', {}, [{ name: 'option', attrs: { name, value: String(value) }, children: [] }]);
 }
 
+// The editor takes text at once, also while the stored notes are still on their way
+// (or never come): what is typed meanwhile is kept after them.
 function openNotes(ctx, { userid }) {
   if (!(userid > 0)) return;
   const cached = ctx.state.notes[userid];
-  ctx.state.notesEditor = { userid, text: cached || '', loading: cached === undefined, dirty: false };
-  if (cached === undefined) send(ctx, 'getnotes', { foruserid: String(userid) });
+  const known = ctx.state.noteLabels[userid];
+  ctx.state.notesEditor = {
+    userid, text: cached || '', label: known ? known.label : 0, loading: cached === undefined, dirty: false,
+  };
+  if (cached === undefined) {
+    ctx.state.notesAsked[userid] = true;
+    send(ctx, 'getnotes', { foruserid: String(userid) });
+  }
+}
+
+function saveNotes(ctx, editor) {
+  ctx.state.notes[editor.userid] = editor.text;
+  const entry = ctx.state.labelPalette.find((l) => l.id === editor.label);
+  if (entry) ctx.state.noteLabels[editor.userid] = { label: entry.id, color: entry.color };
+  else delete ctx.state.noteLabels[editor.userid];
+  const attrs = { foruserid: String(editor.userid), notes: editor.text };
+  if (editor.label > 0 || ctx.state.labelPalette.length) attrs.label = String(editor.label || 0);
+  send(ctx, 'savenotes', attrs);
 }
 
 function editNotes(ctx, { text }) {
@@ -1634,9 +1693,24 @@ function editNotes(ctx, { text }) {
   if (!editor) return;
   editor.text = String(text).slice(0, 4000);
   editor.dirty = true;
-  editor.loading = false;
-  ctx.state.notes[editor.userid] = editor.text;
-  send(ctx, 'savenotes', { foruserid: String(editor.userid), notes: editor.text });
+  saveNotes(ctx, editor);
+}
+
+function setNoteLabel(ctx, { label }) {
+  const editor = ctx.state.notesEditor;
+  if (!editor) return;
+  const id = Number(label) || 0;
+  editor.label = editor.label === id ? 0 : id;
+  editor.dirty = true;
+  saveNotes(ctx, editor);
+}
+
+function renameNoteLabel(ctx, { label, name }) {
+  const entry = ctx.state.labelPalette.find((l) => l.id === Number(label));
+  const clean = String(name || '').replace(/[\u0000-\u001f\u007f]/g, ' ').trim().slice(0, 20);
+  if (!entry || !clean || clean === entry.name) return;
+  entry.name = clean;
+  send(ctx, 'notelabel', { id: String(entry.id), name: clean });
 }
 
 function closeNotes(ctx) {
@@ -1674,6 +1748,8 @@ const INTENTS = {
   setOption,
   openNotes,
   editNotes,
+  setNoteLabel,
+  renameNoteLabel,
   closeNotes,
   leave,
   handHistory: handMessage('handhistory'),
@@ -1775,6 +1851,15 @@ function seatCardsHtml(state, seat, table, mine) {
   return `<div class="hand ${layout}">${cards}</div>`;
 }
 
+// The colour label of the player's notes about this seat's player, as a dot before the name.
+function noteDot(state, seat) {
+  const known = seat.userid > 0 && state.noteLabels[seat.userid];
+  if (!known) return '';
+  const entry = state.labelPalette.find((l) => l.id === known.label);
+  const title = entry ? entry.name : 'Note label';
+  return `<span class="notedot" data-label="${known.label}" style="background:${esc(known.color)}" title="${esc(title)}"></span>`;
+}
+
 function seatHtml(state, table, seat, pos, now, me) {
   const turn = table.turn;
   const acting = turn && turn.seat === seat.n;
@@ -1810,7 +1895,7 @@ function seatHtml(state, table, seat, pos, now, me) {
     seatCardsHtml(state, seat, table, seat.n === me) +
     // Initials stay underneath, so a picture that is missing or broken still leaves a face.
     `<div class="avatar">${initials(seat.name)}${avatar ? `<img src="${esc(avatar)}" alt="">` : ''}</div>` +
-    `<div class="plate"><div class="name">${esc(seat.name)}</div><div class="stack">${esc(status)}</div></div>` +
+    `<div class="plate"><div class="name">${noteDot(state, seat)}${esc(seat.name)}</div><div class="stack">${esc(status)}</div></div>` +
     timer + note + tag + shown + bubble +
     '</div>'
   );
@@ -2159,8 +2244,16 @@ function renderDialogs(now) {
     const seat = t && Object.values(t.seatMap).find((s) => s.userid === editor.userid);
     $('notesTitle').textContent = `Notes about ${seat ? seat.name : `player ${editor.userid}`}`;
     const area = $('notesText');
-    area.disabled = !!editor.loading;
+    area.disabled = false;
+    area.placeholder = editor.loading ? 'Loading your notes…' : 'Your private notes about this player';
     if (document.activeElement !== area && area.value !== editor.text) area.value = editor.text;
+    const labels = state.labelPalette
+      .map((l) => `<button class="labelchip${l.id === editor.label ? ' on' : ''}" data-notelabel="${l.id}" title="${esc(l.name)}"><span class="notedot" style="background:${esc(l.color)}"></span>${esc(l.name)}</button>`)
+      .join('');
+    setHtml($('notesLabels'), labels);
+    const chosen = state.labelPalette.find((l) => l.id === editor.label);
+    toggle($('notesLabelName'), !!chosen);
+    if (chosen && document.activeElement !== $('notesLabelName')) $('notesLabelName').value = chosen.name;
   }
   const notice = state.notice && (state.notice.until === 0 || state.notice.until > now) ? state.notice : null;
   toggle($('notice'), !!notice);
@@ -2238,6 +2331,8 @@ function wireEvents() {
       act('act', { type: el.dataset.act, amount: Number(el.dataset.amount) });
     } else if (el.dataset.sit) {
       act('openBuyIn', { seat: Number(el.dataset.sit) });
+    } else if (el.dataset.notelabel) {
+      act('setNoteLabel', { label: Number(el.dataset.notelabel) });
     } else if (el.dataset.notes) {
       act('openNotes', { userid: Number(el.dataset.notes) });
     } else if (el.dataset.bet) {
@@ -2281,6 +2376,10 @@ function wireEvents() {
   $('buyInCancel').addEventListener('click', () => act('cancelBuyIn'));
   $('notesText').addEventListener('input', () => act('editNotes', { text: $('notesText').value }));
   $('notesClose').addEventListener('click', () => act('closeNotes'));
+  $('notesLabelName').addEventListener('change', () => {
+    const editor = state.notesEditor;
+    if (editor && editor.label > 0) act('renameNoteLabel', { label: editor.label, name: $('notesLabelName').value });
+  });
   for (const input of document.querySelectorAll('#menu [data-option]')) {
     input.addEventListener('change', () => {
       const value = input.type === 'checkbox' ? (input.checked ? '1' : '0') : input.value;

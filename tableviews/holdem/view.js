@@ -108,15 +108,49 @@ function onWaitingStatus(ctx, el) {
   ctx.state.waiting = { value: attrFlag(el, 'value'), sitAllowed: attrFlag(el, 'sitallowed') };
 }
 
+const COLOR = /^#[0-9a-fA-F]{6}$/;
+
+function onLabelPalette(ctx, el) {
+  const palette = el.children
+    .filter((c) => c.name === 'label')
+    .map((c) => ({ id: attrInt(c, 'id'), name: attrStr(c, 'name'), color: attrStr(c, 'color') }))
+    .filter((l) => l.id > 0 && COLOR.test(l.color));
+  if (palette.length) ctx.state.labelPalette = palette;
+}
+
 function onNotes(ctx, el) {
   const userid = attrInt(el, 'foruserid');
   if (userid <= 0) return;
   const notes = attrStr(el, 'notes');
   ctx.state.notes[userid] = notes;
+  const label = Math.max(0, attrInt(el, 'label'));
+  const color = attrStr(el, 'color');
+  if (label > 0 && COLOR.test(color)) ctx.state.noteLabels[userid] = { label, color };
+  else delete ctx.state.noteLabels[userid];
+  onLabelPalette(ctx, el);
   const editor = ctx.state.notesEditor;
-  if (editor && editor.userid === userid && !editor.dirty) {
-    editor.text = notes;
+  if (editor && editor.userid === userid) {
+    if (!editor.dirty) {
+      editor.text = notes;
+      editor.label = label;
+    } else if (editor.loading && notes && notes !== editor.text) {
+      // Typed before the stored notes came: keep both, the stored text first.
+      editor.text = `${notes}\n${editor.text}`.slice(0, 4000);
+    }
     editor.loading = false;
+  }
+}
+
+// The notes of every other player at the table are asked for once, so their labels show
+// on the seats.
+function askSeatNotes(ctx) {
+  const state = ctx.state;
+  if (!state.table || !(state.user.id > 0) || isReplay(state)) return;
+  for (const seat of Object.values(state.table.seatMap)) {
+    const id = seat.userid;
+    if (!(id > 0) || id === state.user.id || state.notes[id] !== undefined || state.notesAsked[id]) continue;
+    state.notesAsked[id] = true;
+    send(ctx, 'getnotes', { foruserid: String(id) });
   }
 }
 
@@ -139,6 +173,7 @@ export const CLIENT_HANDLERS = {
   getavatarlogo: onAvatar,
   waitingliststatus: onWaitingStatus,
   getnotes: onNotes,
+  notelabels: onLabelPalette,
   gaaction: onGameAction,
 };
 
@@ -166,6 +201,7 @@ export function receive(state, text, now = Date.now()) {
     const el = parseXml(String(text));
     const handler = CLIENT_HANDLERS[el.name];
     if (handler) handler(ctx, el);
+    askSeatNotes(ctx);
   } catch (err) {
     ctx.events.push({ kind: 'error', message: String(err && err.message) });
     // Keep what was valid before the failure; answer all the same.

@@ -70,13 +70,16 @@ test('the server closing the table finishes with its reason', () => {
   assert.deepEqual(r.out, ['<gamefinished reason="Wrong table password."/>', '<readytoreceive/>']);
 });
 
-test('the first snapshot starts the game, asks for the balance, waiting-list status and pictures', () => {
+test('the first snapshot starts the game, asks for the balance, waiting-list status, pictures and notes', () => {
   const first = play([LOGGED, PROCINIT]);
   assert.deepEqual(first.replies[1], [
     '<gamestarted/>',
     '<getuserbalance id="2"/>',
     '<waitingliststatus/>',
     '<getavatarlogo userid="7" version="3"/>',
+    // The notes of the other players, once each, for the labels on their seats.
+    '<getnotes foruserid="7"/>',
+    '<getnotes foruserid="8"/>',
     '<readytoreceive/>',
   ]);
   // A later snapshot (after a reconnection) neither restarts the game nor asks for pictures again.

@@ -3,8 +3,9 @@
 // messages of a script one at a time, each only after the view's "readytoreceive", and writes
 // what the view sent and what it shows into #result as JSON.
 //
-// Script lines: a message to pass; "!click <css selector>" clicks in the view; "!wait <ms>"
-// waits; "# ..." is a comment.
+// Script lines: a message to pass; "!click <css selector>" clicks in the view; "!type <css
+// selector>|<text>" focuses a field and types into it as the keyboard would (a field that cannot
+// take the focus fails the script); "!wait <ms>" waits; "# ..." is a comment.
 
 'use strict';
 
@@ -27,6 +28,7 @@
         cards: s.querySelectorAll('.card').length,
         faceCards: s.querySelectorAll('.card.face').length > 0,
         noteHas: !!s.querySelector('.noteicon.has'),
+        noteDot: s.querySelector('.notedot') ? s.querySelector('.notedot').style.backgroundColor : '',
         avatar: s.querySelector('.avatar img') ? s.querySelector('.avatar img').getAttribute('src') : '',
       })),
       board: q('#board .card.face').length,
@@ -39,6 +41,9 @@
       history: doc.getElementById('historyLog').textContent,
       notice: doc.getElementById('notice').classList.contains('hidden') ? '' : doc.getElementById('notice').textContent,
       stageClass: doc.getElementById('stage').className,
+      notesShown: !doc.getElementById('notes').classList.contains('hidden'),
+      notesText: doc.getElementById('notesText').value,
+      noteLabels: q('#notesLabels .labelchip').map((b) => b.textContent),
       error: extra || '',
     };
     document.getElementById('result').textContent = JSON.stringify(result);
@@ -72,6 +77,14 @@
         const el = frame.contentDocument.querySelector(line.slice(7));
         if (!el) throw new Error(`nothing to click at ${line.slice(7)}`);
         el.click();
+      } else if (line.startsWith('!type ')) {
+        const [selector, text] = line.slice(6).split('|');
+        const doc = frame.contentDocument;
+        const el = doc.querySelector(selector);
+        if (!el) throw new Error(`nothing to type into at ${selector}`);
+        el.focus();
+        if (doc.activeElement !== el) throw new Error(`${selector} does not take the keyboard`);
+        doc.execCommand('insertText', false, text);
       } else if (line.startsWith('!wait ')) {
         await sleep(Number(line.slice(6)));
       } else {

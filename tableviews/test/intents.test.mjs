@@ -53,6 +53,29 @@ test('notes: fetched once, edits saved each time and shown at once', () => {
   assert.equal(receive(typing, '<getnotes foruserid="7" notes="theirs"/>').state.notesEditor.text, 'mine');
 });
 
+test('notes: the editor takes text before the stored notes arrive, and labels travel with them', () => {
+  const s = play([LOGGED, TABLE]).state;
+  const opened = perform(s, 'openNotes', { userid: 7 }).state;
+  assert.equal(opened.notesEditor.loading, true);
+  const typed = perform(opened, 'editNotes', { text: 'calls light' });
+  assert.deepEqual(typed.out, ['<savenotes foruserid="7" notes="calls light"/>'], 'typing is never held back');
+  const PALETTE = '<label id="1" name="Red" color="#e04848"/><label id="2" name="Fish" color="#f08c2c"/>';
+  const stored = receive(typed.state, `<getnotes foruserid="7" notes="limps" label="0" color="">${PALETTE}</getnotes>`).state;
+  assert.equal(stored.notesEditor.text, 'limps\ncalls light', 'the stored notes come first, nothing typed is lost');
+  assert.equal(stored.notesEditor.loading, false);
+  const labelled = perform(stored, 'setNoteLabel', { label: 2 });
+  assert.deepEqual(labelled.out, ['<savenotes foruserid="7" notes="limps&#10;calls light" label="2"/>']);
+  assert.deepEqual(labelled.state.noteLabels[7], { label: 2, color: '#f08c2c' });
+  assert.equal(perform(labelled.state, 'setNoteLabel', { label: 2 }).state.notesEditor.label, 0, 'a second click takes it off');
+  assert.deepEqual(perform(labelled.state, 'renameNoteLabel', { label: 2, name: ' Calling station ' }).out,
+    ['<notelabel id="2" name="Calling station"/>']);
+  // Another table's change of the label reaches this one; a colour that is not a colour is ignored.
+  const relabelled = receive(labelled.state, '<getnotes foruserid="7" notes="x" label="1" color="#e04848"/>').state;
+  assert.deepEqual(relabelled.noteLabels[7], { label: 1, color: '#e04848' });
+  const bad = receive(relabelled, '<getnotes foruserid="7" notes="x" label="1" color="red;background:url(x)"/>').state;
+  assert.equal(bad.noteLabels[7], undefined);
+});
+
 test('chat: only when allowed, cleaned and bounded', () => {
   const s = play([LOGGED, TABLE]).state;
   assert.deepEqual(perform(s, 'chat', { text: 'hi' }).out, [], 'chat not allowed');

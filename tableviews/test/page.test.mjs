@@ -66,6 +66,19 @@ describe('table page', { concurrency: 4 }, () => {
     assert.equal(r.seats.find((s) => s.seat === 5).name, 'watcher');
   });
 
+  test('the notes of a seated player take typed text at once; a label shows beside the name', { skip, timeout: 120000 }, async () => {
+    const r = await playScript(port, 'notes-typing.txt');
+    assert.equal(r.error, '', 'the notes field takes the keyboard');
+    assert.equal(r.notesShown, true);
+    assert.equal(r.notesText, 'raises every button');
+    assert.ok(r.sent.includes('<getnotes foruserid="21"/>'));
+    assert.ok(r.sent.includes('<savenotes foruserid="21" notes="raises every button"/>'));
+    const alice = r.seats.find((s) => s.seat === 1);
+    assert.equal(alice.noteDot, 'rgb(60, 180, 90)');
+    assert.equal(r.seats.find((s) => s.seat === 4).noteDot, '', 'no label, no dot');
+    assert.deepEqual(r.noteLabels, ['Red', 'Rock']);
+  });
+
   test('game layouts on the page: Omaha Hi/Lo showdown, Stud without a board, a full ten-seat table', { skip, timeout: 180000 }, async () => {
     const omaha = await playScript(port, 'omahahilo-showdown.txt');
     assert.equal(omaha.error, '');
