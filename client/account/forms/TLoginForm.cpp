@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 
 TLoginForm *LoginForm = nullptr;
@@ -16,7 +17,7 @@ constexpr int IDTag = 20;
 }
 
 TLoginForm::TLoginForm(QWidget *parent)
-    : AccountForm(QStringLiteral("LoginForm"), QStringLiteral("Login to CorvalenPoker"), QSize(346, 136),
+    : AccountForm(QStringLiteral("LoginForm"), QStringLiteral("Login to CorvalenPoker"), QSize(384, 136),
                   parent)
 {
     AddLabel(QStringLiteral("Please enter your Player ID and password..."), 12, 8, 320);
@@ -27,14 +28,21 @@ TLoginForm::TLoginForm(QWidget *parent)
     RememberCheckBox = new QCheckBox(QStringLiteral("Remember login info"), this);
     RememberCheckBox->setObjectName(QStringLiteral("RememberCheckBox"));
     TThemeEngineModule::SetThemeObject(RememberCheckBox, QStringLiteral("CheckBox"));
-    RememberCheckBox->setGeometry(96, 92, 180, 20);
-    LoginButton = AddButton(QStringLiteral("LoginButton"), QStringLiteral("Log in"), 256, 34, 80);
-    CancelButton = AddButton(QStringLiteral("CancelButton"), QStringLiteral("Cancel"), 256, 62, 80);
-    // Shares the place of "Cancel"; nothing shows it, the forgotten-password window is
-    // opened through the user module.
+    RememberCheckBox->setGeometry(96, 92, 150, 20);
+    LoginButton = AddButton(QStringLiteral("LoginButton"), QStringLiteral("Log in"), 256, 34, 120);
+    CancelButton = AddButton(QStringLiteral("CancelButton"), QStringLiteral("Cancel"), 256, 62, 120);
+    // Takes the place of "Cancel" after a failed login.
     ForgotPasswordButton =
-        AddButton(QStringLiteral("ForgotPasswordButton"), QStringLiteral("Forgot password?"), 256, 62, 80);
+        AddButton(QStringLiteral("ForgotPasswordButton"), QStringLiteral("Forgot password?"), 256, 62, 120);
     ForgotPasswordButton->hide();
+    CreateAccountLink = AddLabel(QString(), 256, 94, 120);
+    CreateAccountLink->setObjectName(QStringLiteral("CreateAccountLink"));
+    CreateAccountLink->setTextFormat(Qt::RichText);
+    CreateAccountLink->setText(
+        QStringLiteral("<a href=\"register\" style=\"color:#f0d27a;\">Create account</a>"));
+    CreateAccountLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    CreateAccountLink->setCursor(Qt::PointingHandCursor);
+    connect(CreateAccountLink, &QLabel::linkActivated, this, [this] { CreateAccountLinkClick(); });
     FKeepEnabled = CancelButton;
 
     SetKeyRule(PlayerIDEdit, {IDTag, [this] { PasswordEdit->setFocus(); }, true, false});
@@ -107,7 +115,16 @@ void TLoginForm::LoginDone()
 void TLoginForm::LoginFailed()
 {
     EnableForm();
+    // A player whose login failed is offered the forgotten-password window instead.
     CancelButton->hide();
+    ForgotPasswordButton->show();
+}
+
+void TLoginForm::CreateAccountLinkClick()
+{
+    close();
+    if (UserModule)
+        UserModule->NewUser();
 }
 
 void TLoginForm::ForgotPasswordButtonClick()

@@ -4,6 +4,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 
 // The login window: player id, password and "remember", handed to the user module.
@@ -22,6 +23,8 @@ public:
     void LoginButtonClick();
     void CancelButtonClick();
     void ForgotPasswordButtonClick();
+    // Closes this window and starts a registration (age question first).
+    void CreateAccountLinkClick();
     void EnableForm();
 
     QLineEdit *PlayerIDEdit;
@@ -30,6 +33,7 @@ public:
     QAbstractButton *LoginButton;
     QAbstractButton *CancelButton;
     QAbstractButton *ForgotPasswordButton;
+    QLabel *CreateAccountLink;
 
 protected:
     void FormClose() override;

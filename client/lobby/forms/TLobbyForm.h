@@ -77,6 +77,8 @@ public:
     std::function<QString()> CaptionSuffix;
     // Shows the welcome message unless the player turned it off; set by that window.
     std::function<void()> ShowWelcomeIfWanted;
+    // Opens the customer support window (Help menu); set by that window.
+    std::function<void()> ShowCustomerSupport;
     // Shows the blackjack welcome window; set by that window.
     std::function<void()> ShowBlackJackWelcome;
 

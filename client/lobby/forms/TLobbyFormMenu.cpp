@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <map>
+
 namespace {
 
 // One menu item: its object name, caption, lobby command (0: none) and state.
@@ -20,6 +22,8 @@ struct MenuItemDef {
     bool Hidden = false;
     bool Disabled = false;
     bool Checkable = false;
+    // The submenu the item sits in (its caption), or none.
+    const char *SubMenu = nullptr;
 };
 
 struct MenuDef {
@@ -29,8 +33,10 @@ struct MenuDef {
     std::vector<MenuItemDef> Items;
 };
 
-// The network status page is the session module's, not a numbered command.
+// The network status page is the session module's, and the customer support window is
+// opened by the lobby window itself: neither is a numbered command.
 constexpr int NetworkStatusCommand = -1;
+constexpr int CustomerSupportCommand = -2;
 
 const std::vector<MenuDef> &Menus()
 {
@@ -43,20 +49,21 @@ const std::vector<MenuDef> &Menus()
           {"LogOffItem", "Log Off And Exit", 1}}},
         {"AccountMenu",
          "Account",
-         true,
-         {{"CreateNewAccountItem", "Create New Account...", 0},
-          {"ValidateEmailItem", "Change And Validate Your Email Box...", 0},
-          {"ChangePlayerLogoItem", "Change Player Logo...", 0},
-          {"ChangePasswordItem", "Change Password...", 0},
-          {"ChangeMailingAddressItem", "Change Mailing Address...", 0},
-          {"ChangeProfileItem", "Change Profile...", 0},
-          {"GetMorePlayChipsItem", "Get More Play Chips", 44, true, true}}},
+         false,
+         {{"CreateNewAccountItem", "Create New Account...", 3},
+          {"ValidateEmailItem", "Change And Validate Your Email Box...", 19},
+          {"ChangePlayerLogoItem", "Change Player Logo...", 18},
+          {"ChangePasswordItem", "Change Password...", 21, false, false, false, "Change Account"},
+          {"ChangeMailingAddressItem", "Change Mailing Address...", 20, false, false, false,
+           "Change Account"},
+          {"ChangeProfileItem", "Change Profile...", 17, false, false, false, "Change Account"},
+          {"GetMorePlayChipsItem", "Get More Play Chips", 44}}},
         {"RequestsMenu",
          "Requests",
-         true,
-         {{"RecordedHandsItem", "Recorded Hands...", 0},
-          {"HandHistoryItem", "Hand History...", 0},
-          {"TransferFundsItem", "Transfer Funds...", 0},
+         false,
+         {{"RecordedHandsItem", "Recorded Hands...", 12},
+          {"HandHistoryItem", "Hand History...", 13},
+          {"TransferFundsItem", "Transfer Funds...", 15},
           {"ViewStatisticsItem", "View Statistics...", 14},
           {"FindPlayerItem", "Find Player...", 16}}},
         {"OptionsMenu",
@@ -80,12 +87,14 @@ const std::vector<MenuDef> &Menus()
           {"LeaderPointsItem", "Tournament Leader Points...", 0, true}}},
         {"HelpMenu",
          "Help",
-         true,
+         false,
          {{"FAQItem", "Frequently Asked Questions", 27},
-          {"GameRulesItem", "Game Rules", 28, true},
-          {"TipOfTheDayItem", "Tip Of The Day", 29, true},
-          {"DisplayNewsItem", "Display \"CorvalenPoker News\" window", 30, false, true},
-          {"ContactSupportItem", "Contact Customer Support..", 0},
+          {"GameRulesItem", "Game Rules", 28},
+          {"TipOfTheDayItem", "Tip Of The Day", 29},
+          {"WhatsNewItem", "What's New", 31},
+          {"WhyChooseItem", "Why Choose CorvalenPoker", 32},
+          {"DisplayNewsItem", "Display \"CorvalenPoker News\" window", 30},
+          {"ContactSupportItem", "Contact Customer Support..", CustomerSupportCommand},
           {"NetworkStatusItem", "Network Status..", NetworkStatusCommand},
           {"SendLogFileItem", "Send Log File", 46, true},
           {"AboutItem", "About CorvalenPoker...", 33}}},
@@ -122,8 +131,16 @@ void TLobbyForm::CreateMenus()
             MenuPopupTimerTimer();
             FMenuPopupTimer.start();
         });
+        std::map<QString, QMenu *> subMenus;
         for (const MenuItemDef &item : def.Items) {
-            QAction *action = menu->addAction(QString::fromUtf8(item.Caption));
+            QMenu *into = menu;
+            if (item.SubMenu) {
+                QMenu *&sub = subMenus[QString::fromUtf8(item.SubMenu)];
+                if (!sub)
+                    sub = menu->addMenu(QString::fromUtf8(item.SubMenu));
+                into = sub;
+            }
+            QAction *action = into->addAction(QString::fromUtf8(item.Caption));
             action->setObjectName(QString::fromUtf8(item.Name));
             action->setVisible(!item.Hidden);
             action->setEnabled(!item.Disabled);
@@ -133,6 +150,11 @@ void TLobbyForm::CreateMenus()
                 connect(action, &QAction::triggered, this, [] {
                     if (SessionModule)
                         SessionModule->ShowNetworkStatus();
+                });
+            } else if (command == CustomerSupportCommand) {
+                connect(action, &QAction::triggered, this, [this] {
+                    if (ShowCustomerSupport)
+                        ShowCustomerSupport();
                 });
             } else if (command > 0) {
                 connect(action, &QAction::triggered, this, [command] {
@@ -148,7 +170,7 @@ void TLobbyForm::CreateMenus()
 QAction *TLobbyForm::MenuItem(const QString &Name) const
 {
     for (QMenu *menu : FMenus)
-        for (QAction *action : menu->actions())
+        for (QAction *action : menu->findChildren<QAction *>())
             if (action->objectName() == Name)
                 return action;
     return nullptr;
@@ -160,6 +182,8 @@ void TLobbyForm::MenuPopupTimerTimer()
     const bool loggedIn = LobbyModule && LobbyModule->Hooks().UserID && LobbyModule->Hooks().UserID() != 0;
     MenuItem(QStringLiteral("CreateNewAccountItem"))->setEnabled(!loggedIn);
     MenuItem(QStringLiteral("LoginItem"))->setEnabled(!loggedIn);
+    // Play chips are topped up on the logged-in player's balance.
+    MenuItem(QStringLiteral("GetMorePlayChipsItem"))->setEnabled(loggedIn);
     if (!SessionModule)
         return;
     const TDataList &settings = SessionModule->Settings();

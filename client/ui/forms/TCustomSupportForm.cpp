@@ -1,6 +1,7 @@
 #include "ui/forms/TCustomSupportForm.h"
 
 #include "lobby/TLobbyModule.h"
+#include "lobby/forms/TLobbyForm.h"
 #include "lobby/forms/TThemeEngineModule.h"
 
 #include <QApplication>
@@ -51,6 +52,8 @@ TCustomSupportForm::TCustomSupportForm(QWidget *Parent) : QDialog(Parent)
         LobbyModule->OnCustomSupportSent.Set(this, [this] { Sent(); });
         LobbyModule->OnCustomSupportFailed.Set(this, [this] { Failed(); });
     }
+    if (LobbyForm)
+        LobbyForm->ShowCustomerSupport = [this] { ShowSupport(); };
 }
 
 TCustomSupportForm::~TCustomSupportForm()
@@ -59,6 +62,8 @@ TCustomSupportForm::~TCustomSupportForm()
         LobbyModule->OnCustomSupportSent.Clear();
         LobbyModule->OnCustomSupportFailed.Clear();
     }
+    if (LobbyForm)
+        LobbyForm->ShowCustomerSupport = nullptr;
 }
 
 void TCustomSupportForm::ShowSupport()
@@ -70,6 +75,7 @@ void TCustomSupportForm::ShowSupport()
         TThemeEngineModule::CenterOnWorkArea(this);
     show();
     raise();
+    activateWindow();
 }
 
 void TCustomSupportForm::SetControlsEnabled(bool On)

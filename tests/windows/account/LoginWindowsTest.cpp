@@ -3,6 +3,7 @@
 #include "AccountWindowFixture.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QRadioButton>
 
 namespace {
@@ -48,7 +49,7 @@ TEST_F(AccountWindowTest, LoginIdTakesATwentyFirstCharacterButNotATwentySecond)
     EXPECT_TRUE(sent.isEmpty());
 }
 
-TEST_F(AccountWindowTest, FailedLoginHidesCancelUntilShownAgain)
+TEST_F(AccountWindowTest, FailedLoginOffersForgotPasswordInPlaceOfCancelUntilShownAgain)
 {
     user->ShowLogin();
     login->PlayerIDEdit->setText(QStringLiteral("alice"));
@@ -58,9 +59,32 @@ TEST_F(AccountWindowTest, FailedLoginHidesCancelUntilShownAgain)
     EXPECT_TRUE(login->isVisible());
     EXPECT_TRUE(login->LoginButton->isEnabled());
     EXPECT_FALSE(login->CancelButton->isVisible());
-    EXPECT_FALSE(login->ForgotPasswordButton->isVisible());
+    EXPECT_TRUE(login->ForgotPasswordButton->isVisible());
+    EXPECT_TRUE(login->ForgotPasswordButton->isEnabled());
+    EXPECT_EQ(login->ForgotPasswordButton->geometry().topLeft(), login->CancelButton->geometry().topLeft());
+    // The whole caption fits the button.
+    EXPECT_GE(
+        login->ForgotPasswordButton->width(),
+        login->ForgotPasswordButton->fontMetrics().horizontalAdvance(login->ForgotPasswordButton->text()));
+
+    login->ForgotPasswordButton->click();
+    EXPECT_TRUE(forgot->isVisible());
+    forgot->close();
     user->ShowLogin();
     EXPECT_TRUE(login->CancelButton->isVisible());
+    EXPECT_FALSE(login->ForgotPasswordButton->isVisible());
+}
+
+TEST_F(AccountWindowTest, CreateAccountLinkOpensTheRegistration)
+{
+    user->ShowLogin();
+    ASSERT_TRUE(login->CreateAccountLink->isVisible());
+    EXPECT_EQ(login->CreateAccountLink->text().contains(QLatin1String("Create account")), true);
+    emit login->CreateAccountLink->linkActivated(QStringLiteral("register"));
+    EXPECT_FALSE(login->isVisible());
+    EXPECT_TRUE(registration->isVisible());
+    ASSERT_FALSE(presenter->shown.empty());
+    EXPECT_EQ(presenter->shown.back().kind, TMessagePresenter::Kind::Confirm) << "the age question first";
 }
 
 TEST_F(AccountWindowTest, ClosingTheLoginWindowDropsTheDeferredActionSuccessRunsIt)

@@ -118,7 +118,7 @@ TEST_F(AccountWindowTest, WindowsCarryTheSkin)
         QWidget *window;
         QSize size;
     };
-    const Shot shots[] = {{"account-login", login.get(), {346, 136}},
+    const Shot shots[] = {{"account-login", login.get(), {384, 136}},
                           {"account-register", registration.get(), {319, 307}},
                           {"account-forgot-password", forgot.get(), {276, 221}},
                           {"account-change-password", password.get(), {276, 246}},

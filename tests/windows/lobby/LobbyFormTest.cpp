@@ -18,10 +18,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -410,3 +412,105 @@ TEST_F(LobbyFormTest, ClosingTheLobbyLeavesThroughTheSession)
 }
 
 } // namespace
+
+namespace {
+
+// A menu item of the Account, Requests or Help menu and what its click reaches.
+struct MenuCase {
+    const char *Item;
+    const char *Reaches; // a lobby link, a web page path, or a request
+};
+
+const MenuCase MenuCases[] = {
+    {"CreateNewAccountItem", "NewUser"},
+    {"ValidateEmailItem", "ShowValidateEmail"},
+    {"ChangePlayerLogoItem", "ShowChangePlayerImage"},
+    {"ChangePasswordItem", "ShowChangePassword"},
+    {"ChangeMailingAddressItem", "OpenMailingAddress"},
+    {"ChangeProfileItem", "ShowChangeProfile"},
+    {"GetMorePlayChipsItem", "aogetbalanceinfo"},
+    {"RecordedHandsItem", "ShowRecordedHands"},
+    {"HandHistoryItem", "ShowHandHistory"},
+    {"TransferFundsItem", "ShowTransferFunds"},
+    {"ViewStatisticsItem", "ShowStatistics"},
+    {"FindPlayerItem", "ShowFindPlayer"},
+    {"FAQItem", "/support_commonquestions"},
+    {"GameRulesItem", "/Rules"},
+    {"TipOfTheDayItem", "/Tip"},
+    {"WhatsNewItem", "/WhatsNew"},
+    {"WhyChooseItem", "/WhyChoose"},
+    {"DisplayNewsItem", "ShowWelcomeModal"},
+    {"ContactSupportItem", "CustomerSupport"},
+    {"AboutItem", "ShowAboutModal"},
+};
+
+} // namespace
+
+// The Account, Requests and Help menus are shown, and each of their items runs the lobby
+// command that exists for it: nothing is a dead item.
+TEST_F(LobbyFormTest, AccountRequestsAndHelpItemsRunTheirCommands)
+{
+    for (const char *menu : {"AccountMenu", "RequestsMenu", "HelpMenu"}) {
+        auto *found = form->findChild<QMenu *>(QLatin1String(menu));
+        ASSERT_NE(found, nullptr) << menu;
+        EXPECT_TRUE(found->menuAction()->isVisible()) << menu;
+    }
+    lobby->Hooks().UserID = [] { return 7; };
+    QObject owner;
+    std::vector<QString> reached;
+    auto record = [&reached](const char *What) {
+        return [&reached, What] { reached.push_back(QLatin1String(What)); };
+    };
+    TLobbyModule::Links &links = lobby->Hooks();
+    links.NewUser.Set(&owner, record("NewUser"));
+    links.ShowValidateEmail.Set(&owner, record("ShowValidateEmail"));
+    links.ShowChangePlayerImage.Set(&owner, record("ShowChangePlayerImage"));
+    links.ShowChangePassword.Set(&owner, record("ShowChangePassword"));
+    links.OpenMailingAddress.Set(&owner, record("OpenMailingAddress"));
+    links.ShowChangeProfile.Set(&owner, record("ShowChangeProfile"));
+    links.ShowRecordedHands.Set(&owner, record("ShowRecordedHands"));
+    links.ShowHandHistory.Set(&owner, record("ShowHandHistory"));
+    links.ShowTransferFunds.Set(&owner, record("ShowTransferFunds"));
+    links.ShowStatistics.Set(&owner, record("ShowStatistics"));
+    links.ShowFindPlayer.Set(&owner, record("ShowFindPlayer"));
+    links.ShowWelcomeModal.Set(&owner, record("ShowWelcomeModal"));
+    links.ShowAboutModal.Set(&owner, record("ShowAboutModal"));
+    links.OpenUrl = [&reached](const QUrl &Url) { reached.push_back(Url.path()); };
+    form->ShowCustomerSupport = record("CustomerSupport");
+
+    for (const MenuCase &c : MenuCases) {
+        SCOPED_TRACE(c.Item);
+        reached.clear();
+        sent.clear();
+        form->MenuPopupTimerTimer();
+        QAction *item = form->MenuItem(QLatin1String(c.Item));
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isVisible());
+        // "Create New Account..." is for a player who is not logged in.
+        if (QLatin1String(c.Item) == QLatin1String("CreateNewAccountItem")) {
+            EXPECT_FALSE(item->isEnabled());
+            lobby->Hooks().UserID = [] { return 0; };
+            form->MenuPopupTimerTimer();
+        }
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        lobby->Hooks().UserID = [] { return 7; };
+        std::vector<QString> all = reached;
+        all.insert(all.end(), sent.begin(), sent.end());
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all.front(), QLatin1String(c.Reaches));
+    }
+}
+
+// The play-chips item is for a logged-in player, like the login item is for a logged-out one.
+TEST_F(LobbyFormTest, PlayChipsItemFollowsTheLogin)
+{
+    lobby->Hooks().UserID = [] { return 0; };
+    form->MenuPopupTimerTimer();
+    EXPECT_FALSE(form->MenuItem(QStringLiteral("GetMorePlayChipsItem"))->isEnabled());
+    EXPECT_TRUE(form->MenuItem(QStringLiteral("LoginItem"))->isEnabled());
+    lobby->Hooks().UserID = [] { return 7; };
+    form->MenuPopupTimerTimer();
+    EXPECT_TRUE(form->MenuItem(QStringLiteral("GetMorePlayChipsItem"))->isEnabled());
+    EXPECT_FALSE(form->MenuItem(QStringLiteral("LoginItem"))->isEnabled());
+}
