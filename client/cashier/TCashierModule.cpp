@@ -164,6 +164,7 @@ void TCashierModule::Do_GetBalanceInfo(const pugi::xml_node &Node)
         balance->SetCurrency(QStringLiteral("reserved"), TConversions::Str2Cur(Text(child, "reserved")));
     }
     OnCashierChanged();
+    OnBalancesChanged();
     FLinks.UpdateUserBalance(*FBalances);
     FLinks.RequestPlayChips();
     if (FLinks.PlayChipsRequested && FLinks.PlayChipsRequested()) {

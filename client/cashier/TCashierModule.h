@@ -136,6 +136,8 @@ public:
     // Event slots of the cashier windows and the mailing address window.
     TEventSlot<> OnShowCashier;
     TEventSlot<> OnCashierChanged;
+    // The balances were stored (the lobby's player line follows them).
+    TEventSlot<> OnBalancesChanged;
     TEventSlot<> OnShowDeposit;
     TEventSlot<> OnDepositDone;
     TEventSlot<> OnDepositFailed;

@@ -3,19 +3,10 @@
 // presenter): each modal window must come up visible, stay up, sit on top of its owner
 // (centred on it, or on the screen when it has none), take an answer from the keyboard,
 // and leave the application answering the mouse afterwards.
-#include "TableE2ESupport.h"
+#include "ClientE2EFixture.h"
 
 #include "ModalProbe.h"
 #include "UserInput.h"
-
-#include "account/TUserModule.h"
-#include "account/forms/TLoginForm.h"
-#include "cashier/CashierLinks.h"
-#include "cashier/TCashierModule.h"
-#include "cashier/forms/TCashierForm.h"
-#include "core/forms/TConnectingForm.h"
-#include "core/forms/TExitForm.h"
-#include "lobby/forms/TLobbyForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,45 +20,15 @@ namespace {
 using cr::test::CentredOn;
 using cr::test::ModalProbe;
 using cr::test::ModalSeen;
+using cr::test::Patience;
 using cr::test::UserClick;
 using cr::test::WaitFor;
 
-constexpr int Patience = 30000;
 constexpr int MiniTourneys = 17;
 constexpr int Holdem = 1;
 
-class ModalWindowsE2E : public cr::test::TableE2EFixture {
+class ModalWindowsE2E : public cr::test::ClientE2EFixture {
 protected:
-    void ConfigureServer(cr::ServerConfig &Config) override { Config.RobotDelayMs = 0; }
-
-    void SetUp() override
-    {
-        TableE2EFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The rest of the application, in the order the client builds it.
-        app.Create(LobbyForm);
-        app.Create(UserModule);
-        UserModule->SetCredentialVault(nullptr);
-        app.Create(CashierModule);
-        app.Open([] { cr::CashierLinks::Attach(*CashierModule, UserModule, LobbyModule, ProcessModule); },
-                 [] { cr::CashierLinks::Detach(*CashierModule, UserModule, LobbyModule, ProcessModule); });
-        app.Create(CashierForm);
-        app.Create(ExitForm);
-        app.Create(LoginForm);
-        SessionModule->QuitApplication = [this] { ++quits; };
-        ASSERT_TRUE(
-            WaitFor([] { return SessionModule->State() == ssWorking && LobbyForm->isVisible(); }, Patience));
-    }
-
-    void LogIn()
-    {
-        const cr::DemoAccount &account = server->DemoAccounts().front();
-        UserModule->Login(QString::fromStdString(account.LoginName), QString::fromStdString(account.Password),
-                          false);
-        ASSERT_TRUE(WaitFor([] { return UserModule->Logged(); }, Patience));
-    }
-
     // A modal window was seen, stayed visible on screen with the keyboard focus, and
     // was answered.
     static void ExpectShownAndAnswered(const ModalSeen &Seen, const char *ClassName)
@@ -106,8 +67,6 @@ protected:
         ASSERT_TRUE(UserClick(holdem));
         EXPECT_EQ(LobbyModule->SubCategoryID(), Holdem) << "the lobby does not answer the mouse";
     }
-
-    int quits = 0;
 };
 
 // Cashier ▸ "Reload Chips" with more than 200 play chips: the refusal is shown above the

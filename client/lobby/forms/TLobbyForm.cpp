@@ -1,5 +1,7 @@
 #include "lobby/forms/TLobbyForm.h"
 
+#include "cashier/TCashierModule.h"
+
 #include "core/TDataList.h"
 #include "core/TLogger.h"
 #include "core/TSessionModule.h"
@@ -104,6 +106,8 @@ void TLobbyForm::FormCreate()
 
 void TLobbyForm::FormDestroy()
 {
+    if (CashierModule)
+        CashierModule->OnBalancesChanged.Clear();
     if (LobbyModule) {
         for (TEventSlot<> *slot : {&LobbyModule->OnStartWork, &LobbyModule->OnStopWork,
                                    &LobbyModule->OnShowLobby, &LobbyModule->OnMinimizeLobby,
@@ -129,6 +133,9 @@ void TLobbyForm::CreateControls(QWidget *Client)
                                     LabelFont(13, false), QStringLiteral("#ffffff"));
     FServerTimeLabel = CreateLabel(Client, QStringLiteral("ServerTimeLabel"), QRect(21, 478, 300, 20),
                                    LabelFont(13, true), QStringLiteral("#f3d98b"));
+    FPlayerLabel = CreateLabel(Client, QStringLiteral("PlayerLabel"), QRect(270, 61, 490, 20),
+                               LabelFont(13, true), QStringLiteral("#f3d98b"));
+    FPlayerLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FSubCategoryPlayersLabel =
         CreateLabel(Client, QStringLiteral("SubCategoryPlayersLabel"), QRect(210, 484, 38, 16),
                     LabelFont(11, false), QStringLiteral("#ffffff"));
@@ -266,6 +273,7 @@ void TLobbyForm::StartWork()
     UpdateSummary();
     UpdateKindControls();
     UpdateCaption();
+    UpdatePlayerLine();
     ShowLobbyWindow();
     if (ShowWelcomeIfWanted)
         ShowWelcomeIfWanted();
@@ -295,6 +303,7 @@ void TLobbyForm::UpdateCaption()
 void TLobbyForm::UpdateSummary()
 {
     UpdateCaption();
+    UpdatePlayerLine();
     if (!LobbyModule)
         return;
     FTotalPlayersLabel->setText(QString::number(LobbyModule->PlayersCount()) +

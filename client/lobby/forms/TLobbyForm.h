@@ -45,6 +45,9 @@ public:
     void StopWork();
     void ShowLobbyWindow();
     void UpdateCaption();
+    // The player line: the logged-in player and his available play chips and cash.
+    void UpdatePlayerLine();
+    static QString PlayerLineText();
     void UpdateSummary();
     void BuildSubCategoryButtons();
     void UpdateProcessList();
@@ -92,6 +95,7 @@ public:
     QLabel *TotalPlayersLabel() const { return FTotalPlayersLabel; }
     QLabel *TotalTablesLabel() const { return FTotalTablesLabel; }
     QLabel *ServerTimeLabel() const { return FServerTimeLabel; }
+    QLabel *PlayerLabel() const { return FPlayerLabel; }
     QAction *MenuItem(const QString &Name) const;
     QTimer &MenuPopupTimer() { return FMenuPopupTimer; }
     int TopRow() const;
@@ -120,6 +124,7 @@ private:
     QLabel *FTotalPlayersLabel = nullptr;
     QLabel *FTotalTablesLabel = nullptr;
     QLabel *FServerTimeLabel = nullptr;
+    QLabel *FPlayerLabel = nullptr;
     QLabel *FSubCategoryPlayersLabel = nullptr;
     QLabel *FSubCategoryTableLabel = nullptr;
     QWidget *FSubCategoryPanel = nullptr;
