@@ -34,6 +34,7 @@
 #include "tables/WaitingLists.h"
 #include "tables/forms/TWaitingListJoinForm.h"
 #include "tables/forms/TWaitingListTakePlaceForm.h"
+#include "tables/forms/TableViewSandbox.h"
 #include "tables/forms/TableWindowFactory.h"
 #include "ui/forms/TAboutForm.h"
 #include "ui/forms/TBlackJackLobbyForm.h"
@@ -128,6 +129,8 @@ void ReportStartFailure(const char *What)
 
 int main(int argc, char **argv)
 {
+    // The browser engine learns the table views' scheme and settings before it starts.
+    cr::TableViewSandbox::PrepareEngine();
     TApplication app(argc, argv);
     cr::AppOptions::ParseApplicationArguments();
     cr::QuitSignalHandler quitSignals;

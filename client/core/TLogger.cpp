@@ -4,7 +4,6 @@
 #include "core/TSettingsStore.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QTimer>
 #include <pugixml.hpp>
 
@@ -18,6 +17,14 @@ struct StringWriter final : pugi::xml_writer {
 };
 
 constexpr auto LineBreak = "\r\n";
+constexpr qint64 MegaByte = 1024 * 1024;
+// The largest cap the setting may ask for; anything else falls back to the default.
+constexpr qint64 MaxSizeLimitMB = 4096;
+
+QString RotatedName(const QString &Name)
+{
+    return Name + QStringLiteral(".1");
+}
 
 } // namespace
 
@@ -44,6 +51,8 @@ void TLogger::Open(const QString &Folder, const TDataList &Settings)
     const int level = Settings.GetString(QStringLiteral("LogLevel")).toInt(&ok);
     if (ok && level >= 0 && level <= 3)
         FLevel = level;
+    const qint64 limit = Settings.GetString(QStringLiteral("LogSizeLimitMB")).trimmed().toLongLong(&ok);
+    FSizeLimit = (ok && limit >= 1 && limit <= MaxSizeLimitMB ? limit : DefaultSizeLimitMB) * MegaByte;
     FMain = LogFile{folder + QStringLiteral("DAZ.log"), {}, nullptr};
     FProcess = LogFile{folder + QStringLiteral("Process.log"), {}, nullptr};
     FOpen = true;
@@ -127,8 +136,22 @@ void TLogger::DeleteMainLog()
     std::lock_guard lock(FLock);
     FMain.File.reset();
     FMain.Buffer.clear();
-    if (!FMain.Name.isEmpty())
+    if (!FMain.Name.isEmpty()) {
         QFile::remove(FMain.Name);
+        QFile::remove(RotatedName(FMain.Name));
+    }
+}
+
+qint64 TLogger::SizeLimit() const
+{
+    std::lock_guard lock(FLock);
+    return FSizeLimit;
+}
+
+void TLogger::SetSizeLimit(qint64 Bytes)
+{
+    std::lock_guard lock(FLock);
+    FSizeLimit = Bytes > 0 ? Bytes : DefaultSizeLimitMB * MegaByte;
 }
 
 int TLogger::Level() const
@@ -185,7 +208,8 @@ void TLogger::FlushLocked()
 
 // One append of the buffered text and a line break on a file kept open. The file
 // is reopened when it was deleted or renamed behind the logger's back, so the next
-// entries land in a fresh file rather than in an unlinked one.
+// entries land in a fresh file rather than in an unlinked one. A write that would take
+// a non-empty file past the size limit rotates it first.
 void TLogger::FlushLog(LogFile &Log)
 {
     const QByteArray bytes = (Log.Buffer + QLatin1String(LineBreak)).toUtf8();
@@ -194,14 +218,42 @@ void TLogger::FlushLog(LogFile &Log)
         return;
     if (Log.File && !QFile::exists(Log.Name))
         Log.File.reset();
-    if (!Log.File) {
-        auto file = std::make_unique<QFile>(Log.Name);
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    if (!Log.File && !OpenFile(Log))
+        return;
+    const qint64 size = Log.File->size();
+    if (size > 0 && size + bytes.size() > FSizeLimit) {
+        Rotate(Log);
+        if (!Log.File)
             return;
-        Log.File = std::move(file);
     }
     if (Log.File->write(bytes) != bytes.size())
         Log.File.reset();
+}
+
+bool TLogger::OpenFile(LogFile &Log)
+{
+    auto file = std::make_unique<QFile>(Log.Name);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    Log.File = std::move(file);
+    return true;
+}
+
+// The full file becomes "<name>.1", replacing the older one, and a new file is started.
+// When the rename fails (a ".1" that cannot be removed), the file is emptied instead, so
+// the cap holds either way.
+void TLogger::Rotate(LogFile &Log)
+{
+    Log.File.reset();
+    const QString rotated = RotatedName(Log.Name);
+    QFile::remove(rotated);
+    if (QFile::rename(Log.Name, rotated)) {
+        OpenFile(Log);
+        return;
+    }
+    auto file = std::make_unique<QFile>(Log.Name);
+    if (file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        Log.File = std::move(file);
 }
 
 QString TLogger::TimeStamp(const QDateTime &When)
@@ -210,29 +262,6 @@ QString TLogger::TimeStamp(const QDateTime &When)
     if (When.time().msecsSinceStartOfDay() == 0)
         return date;
     return date + QLatin1Char(' ') + When.time().toString(QStringLiteral("HH:mm:ss.zzz"));
-}
-
-QString TLogger::MaskSecrets(const QString &Message)
-{
-    static const QStringList Markers{QStringLiteral("password"), QStringLiteral("number"),
-                                     QStringLiteral("cvv"), QStringLiteral("magicword")};
-    bool suspicious = false;
-    for (const QString &marker : Markers)
-        suspicious = suspicious || Message.contains(marker, Qt::CaseInsensitive);
-    if (!suspicious)
-        return Message;
-
-    static const QRegularExpression Attribute(
-        QStringLiteral(
-            R"((?<![\w.:-])((?:new|old)?password|number|cvv|magicword)(\s*=\s*)(["'])(.*?)(\3|$))"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression Element(
-        QStringLiteral(R"(<((?:new|old)?password|number|cvv|magicword)>([^<]*)</\1>)"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString masked = Message;
-    masked.replace(Attribute, QStringLiteral("\\1\\2\\3********\\5"));
-    masked.replace(Element, QStringLiteral("<\\1>********</\\1>"));
-    return masked;
 }
 
 bool TLogger::IndentXML(const QString &Message, QString &Text)

@@ -19,6 +19,11 @@ class TDataList;
 // the magic word) are masked. Safe to call from any thread; never throws; a folder
 // that cannot be written loses the lines and the next call tries again.
 //
+// Each file is capped: before a write would take it past the size limit (the setting
+// "LogSizeLimitMB", 20 MB by default), the file is renamed to "DAZ.log.1" /
+// "Process.log.1" (replacing the older one) and a new file is started. So each log
+// keeps at most twice the limit on disk, plus the one entry that crossed it.
+//
 // Levels: 1 failures and main steps, 2 commands and messages, 3 details. Entries above
 // the current level (3 by default, 0 writes nothing) are skipped.
 class TLogger {
@@ -29,8 +34,8 @@ public:
     TLogger &operator=(const TLogger &) = delete;
 
     // Starts logging into Folder (with or without a trailing "/"). Reads "Logging",
-    // "FormatXML" and "LogLevel" from the settings and starts SaveTimer (needs the
-    // application object). Until Open, Log drops every message.
+    // "FormatXML", "LogLevel" and "LogSizeLimitMB" from the settings and starts
+    // SaveTimer (needs the application object). Until Open, Log drops every message.
     void Open(const QString &Folder, const TDataList &Settings);
     // Logs "Logger.DataModuleDestroy" at level 3, stops SaveTimer, flushes and closes
     // the files. Log drops messages afterwards until the next Open.
@@ -43,9 +48,13 @@ public:
     // SaveTimer handler (every 500 ms): Flush.
     void SaveTimerTimer();
 
-    // Deletes the main log so that it starts afresh (the file is closed first and
-    // reopened by the next entry).
+    // Deletes the main log and its rotated ".1" file so that it starts afresh (the file
+    // is closed first and reopened by the next entry).
     void DeleteMainLog();
+
+    // The size in bytes past which a log file is rotated (see above).
+    qint64 SizeLimit() const;
+    void SetSizeLimit(qint64 Bytes);
 
     int Level() const;
     void SetLevel(int Level);
@@ -59,7 +68,12 @@ public:
     // "[mm/dd/yyyy hh:nn:ss.zzz]" without brackets; at exactly midnight only the date.
     static QString TimeStamp(const QDateTime &When);
     // The message with the values of password, newpassword, oldpassword, number, cvv
-    // and magicword attributes (and elements) replaced by asterisks.
+    // and magicword attributes (and the text of elements of those names) replaced by
+    // asterisks. Names are matched without regard to case. A well-formed XML message is
+    // masked on its parsed form, by attribute and element name, whatever its spacing and
+    // quoting; it is then written back in canonical form (only when something was
+    // masked). Text that is not well-formed XML (a truncated frame, a line with a prefix)
+    // is masked by a text scan for the same names.
     static QString MaskSecrets(const QString &Message);
     // Pretty-prints an XML message, one element a line; false with the parser's error
     // text in Text when it is not well-formed.
@@ -69,6 +83,7 @@ public:
     static bool IsDiagnosticsMode(const TDataList &Settings);
 
     static constexpr int BufferLimit = 32768;
+    static constexpr qint64 DefaultSizeLimitMB = 20;
 
 private:
     struct LogFile {
@@ -80,11 +95,15 @@ private:
     void Append(LogFile &Log, const QString &Line);
     void FlushLocked();
     void FlushLog(LogFile &Log);
+    bool OpenFile(LogFile &Log);
+    void Rotate(LogFile &Log);
+    static QString MaskText(const QString &Text);
 
     mutable std::mutex FLock;
     bool FOpen = false;
     int FLevel = 3;
     bool FFormatXML = false;
+    qint64 FSizeLimit = DefaultSizeLimitMB * 1024 * 1024;
     LogFile FMain;
     LogFile FProcess;
     // Owned by the application object, so it never outlives the event loop's thread data.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #if defined(CR_TEST_APP_WIDGETS)
+#include "tables/forms/TableViewSandbox.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #elif defined(CR_TEST_APP_GUI)
@@ -24,6 +26,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
     ::testing::InitGoogleTest(&argc, argv);
+#if defined(CR_TEST_APP_WIDGETS)
+    // The browser engine readied for table views, as the client does before its application object.
+    cr::TableViewSandbox::PrepareEngine();
+#endif
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -5,16 +5,15 @@
 #include "tables/TProcessModule.h"
 #include "tables/forms/TableHostBridge.h"
 #include "tables/forms/TableViewPage.h"
+#include "tables/forms/TableViewSandbox.h"
 
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QScreen>
 #include <QWebChannel>
-#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <exception>
@@ -52,16 +51,10 @@ TProcessForm::TProcessForm(QWidget *parent) : QWidget(parent, Qt::Window)
     TThemeEngineModule::SetWindowStyle(this);
     resize(ViewWidth, ViewHeight);
 
-    // Each table has a profile of its own in memory: nothing of a view is kept on disk,
-    // and one view's storage is never another's.
-    FProfile = new QWebEngineProfile(this);
-    FPage = new cr::TableViewPage(FProfile, this);
-    QWebEngineSettings *settings = FPage->settings();
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    // Each table's view runs confined to its own files, in a profile of its own.
+    FSandbox = new cr::TableViewSandbox(this);
+    FPage = new cr::TableViewPage(FSandbox->Profile(), this);
+    cr::TableViewSandbox::Apply(*FPage->settings());
 
     FBridge = new cr::TableHostBridge(
         [this](const QString &Command, const QString &Args) { ShockwaveFlashFSCommand(Command, Args); },
@@ -130,8 +123,7 @@ void TProcessForm::LoadMovie(TGameProcess &Process, const QString &Path)
     show();
     hide();
     setWindowState(Qt::WindowMinimized);
-    FPage->SetViewFolder(QFileInfo(Path).absolutePath() + QLatin1Char('/'));
-    ShockwaveFlash->load(QUrl::fromLocalFile(QFileInfo(Path).absoluteFilePath()));
+    ShockwaveFlash->load(FSandbox->Serve(Path));
 }
 
 void TProcessForm::PassMessage(const QString &Text)

@@ -8,19 +8,20 @@
 #include <QWidget>
 
 class QWebChannel;
-class QWebEngineProfile;
 class QWebEngineView;
 class TGameProcess;
 
 namespace cr {
 class TableHostBridge;
 class TableViewPage;
+class TableViewSandbox;
 } // namespace cr
 
 // The window of one open table. It hosts the table view (an HTML page from the file
-// cache) in a web view that fills the window, and is the only path between the view and
-// the client: PassMessage hands the page a message through the host bridge, and the
-// page's fsCommand("SendMsg", text) reaches the process module's DoCommand.
+// cache, served confined to its folder by a TableViewSandbox) in a web view that fills
+// the window, and is the only path between the view and the client: PassMessage hands
+// the page a message through the host bridge, and the page's fsCommand("SendMsg", text)
+// reaches the process module's DoCommand.
 class TProcessForm : public QWidget, public cr::TableWindow {
     Q_OBJECT
 public:
@@ -63,7 +64,7 @@ private:
 
     TGameProcess *FProcess = nullptr;
     bool FCloseQueryAttached = true;
-    QWebEngineProfile *FProfile = nullptr;
+    cr::TableViewSandbox *FSandbox = nullptr;
     cr::TableViewPage *FPage = nullptr;
     QWebChannel *FChannel = nullptr;
     // Guarded: a page script could ask the published object to delete itself.

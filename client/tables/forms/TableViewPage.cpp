@@ -1,27 +1,29 @@
 #include "tables/forms/TableViewPage.h"
 
 #include "core/TLogger.h"
+#include "tables/forms/TableViewSchemeHandler.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
 namespace cr {
 
-TableViewPage::TableViewPage(QWebEngineProfile *Profile, QObject *parent) : QWebEnginePage(Profile, parent) {}
-
-bool TableViewPage::IsViewUrl(const QUrl &Url, const QString &Folder)
+TableViewPage::TableViewPage(QWebEngineProfile *Profile, QObject *parent) : QWebEnginePage(Profile, parent)
 {
-    if (!Url.isLocalFile() || Folder.isEmpty())
-        return false;
-    const QString path = QDir::cleanPath(QFileInfo(Url.toLocalFile()).absoluteFilePath());
-    const QString folder = QDir::cleanPath(QFileInfo(Folder).absoluteFilePath()) + QLatin1Char('/');
-    return path.startsWith(folder);
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl &Origin, Feature Wanted) {
+                setFeaturePermission(Origin, Wanted, PermissionDeniedByUser);
+            });
+}
+
+bool TableViewPage::IsViewUrl(const QUrl &Url)
+{
+    return TableViewSchemeHandler::IsViewUrl(Url);
 }
 
 bool TableViewPage::acceptNavigationRequest(const QUrl &Url, NavigationType, bool IsMainFrame)
 {
-    if (IsViewUrl(Url, FFolder))
+    if (IsViewUrl(Url))
         return true;
     Logger.Log(QStringLiteral("TableViewPage: navigation refused (%1%2)")
                    .arg(IsMainFrame ? QString() : QStringLiteral("frame, "), Url.toDisplayString()),

@@ -4,6 +4,7 @@
 #include "core/TSettingsStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -188,39 +189,147 @@ TEST(TLoggerFormat, TimeStamp)
     EXPECT_EQ(TLogger::TimeStamp(QDateTime(QDate(2007, 3, 5), QTime(0, 0))), "03/05/2007");
 }
 
-TEST(TLoggerFormat, SecretsAreMasked)
+struct MaskRow {
+    const char *label;
+    const char *message;
+    const char *masked;
+};
+
+class MaskSecretsTest : public ::testing::TestWithParam<MaskRow> {};
+
+TEST_P(MaskSecretsTest, SecretsAreMaskedWhateverTheirForm)
 {
-    const struct {
-        const char *label;
-        const char *message;
-        const char *masked;
-    } rows[] = {
-        {"password", R"(<login loginname="bob" password="s3cret"/>)",
-         R"(<login loginname="bob" password="********"/>)"},
-        {"new and old", R"(<c oldpassword='a' NewPassword = "b"/>)",
-         R"(<c oldpassword='********' NewPassword = "********"/>)"},
-        {"card", R"(<deposit number="4111111111111111" cvv="123" amount="5"/>)",
-         R"(<deposit number="********" cvv="********" amount="5"/>)"},
-        {"magic word", R"(<connect magicword="k3y" sessionid="9"/>)",
-         R"(<connect magicword="********" sessionid="9"/>)"},
-        {"element form", "<password>abc</password>", "<password>********</password>"},
-        {"unterminated value", R"(<a password="abc)", R"(<a password="********)"},
-        {"similar names stay", R"(<a phonenumber="5" passwordhint="x"/>)",
-         R"(<a phonenumber="5" passwordhint="x"/>)"},
-        {"plain text", "UserModule.Do_Login failed", "UserModule.Do_Login failed"},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.label);
-        EXPECT_EQ(TLogger::MaskSecrets(QString::fromUtf8(row.message)), QString::fromUtf8(row.masked));
-    }
+    EXPECT_EQ(TLogger::MaskSecrets(QString::fromUtf8(GetParam().message)).toStdString(), GetParam().masked);
 }
+
+// Well-formed messages are masked on their parsed form and written back canonically when
+// something was masked; other text gets the scan.
+const MaskRow maskRows[] = {
+    {"Attribute", R"(<login loginname="bob" password="s3cret"/>)",
+     R"(<login loginname="bob" password="********"/>)"},
+    {"SpacesAroundEquals", R"(<uslogin loginname="bob" password = "s3cret"/>)",
+     R"(<uslogin loginname="bob" password="********"/>)"},
+    {"CardWithSpacesAndSingleQuotes", R"(<aodeposit number = "4111111111111111" cvv ='123' amount="5"/>)",
+     R"(<aodeposit number="********" cvv="********" amount="5"/>)"},
+    {"TabsAndLineBreaksAroundEquals", "<c newpassword\n=\t'x' oldpassword\r\n= \"y\"/>",
+     R"(<c newpassword="********" oldpassword="********"/>)"},
+    {"NamesInAnyCase", R"(<c NewPassword="b" CVV="1" MagicWord="k"/>)",
+     R"(<c NewPassword="********" CVV="********" MagicWord="********"/>)"},
+    {"InsideTheEnvelope",
+     R"(<objects><object name="user"><uslogin password = "p" x="1"/></object></objects>)",
+     R"(<objects><object name="user"><uslogin password="********" x="1"/></object></objects>)"},
+    {"MagicWordInConnectReply", R"(<connect magicword="k3y" sessionid="9"/>)",
+     R"(<connect magicword="********" sessionid="9"/>)"},
+    {"NamespacePrefix", R"(<a xmlns:x="u" x:password="p"/>)", R"(<a xmlns:x="u" x:password="********"/>)"},
+    {"ElementForm", "<password>abc</password>", "<password>********</password>"},
+    {"ElementWithCData", "<card><number><![CDATA[4111111111111111]]></number></card>",
+     "<card><number>********</number></card>"},
+    {"EscapedRequestInAnAttribute", R"(<log text="&lt;login password=&quot;s3&quot;/&gt;"/>)",
+     R"(<log text="&lt;login password=&quot;********&quot;/>"/>)"},
+    {"SimilarNamesKeepTheMessageAsItWas", R"(<a phonenumber = '5' passwordhint="x"/>)",
+     R"(<a phonenumber = '5' passwordhint="x"/>)"},
+    {"UnterminatedValue", R"(<a password="abc)", R"(<a password="********)"},
+    {"PrefixedRelayLine", R"(%1203,7*<gaaction><chat password = 'x' cvv= "1"/></gaaction>)",
+     R"(%1203,7*<gaaction><chat password = '********' cvv= "********"/></gaaction>)"},
+    {"TruncatedElement", "<deposit><number>4111111111111111</number><cvv>12",
+     "<deposit><number>********</number><cvv>12"},
+    {"UnquotedInText", "login failed for password=abc after 3 tries",
+     "login failed for password=******** after 3 tries"},
+    {"PlainText", "UserModule.Do_Login failed", "UserModule.Do_Login failed"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, MaskSecretsTest, ::testing::ValuesIn(maskRows),
+                         [](const auto &Info) { return std::string(Info.param.label); });
 
 TEST_F(TLoggerTest, MaskingAppliesToWrittenLines)
 {
+    Open({{"Logging", "1"}, {"FormatXML", "1"}});
+    FLogger.Log(R"(<object name="user"><uslogin password = "hunter2"/></object>)", 2, true);
+    FLogger.Log(R"(<object name="cashier"><aodeposit number ='4111111111111111' cvv = "737"/></object>)", 2);
+    for (const QString &text : {Main(), Process()}) {
+        EXPECT_FALSE(text.contains("hunter2")) << text.toStdString();
+        EXPECT_TRUE(text.contains(R"(password="********")")) << text.toStdString();
+    }
+    EXPECT_FALSE(Main().contains("4111111111111111"));
+    EXPECT_FALSE(Main().contains("737"));
+}
+
+TEST_F(TLoggerTest, FilesRotateToOneOlderFileAtTheSizeLimit)
+{
     Open();
-    FLogger.Log(R"(<object name="user"><uslogin password="hunter2"/></object>)", 2);
-    EXPECT_FALSE(Main().contains("hunter2"));
-    EXPECT_TRUE(Main().contains(R"(password="********")"));
+    constexpr qint64 Limit = 2000;
+    FLogger.SetSizeLimit(Limit);
+    const QString filler(90, QLatin1Char('x'));
+    constexpr int Entries = 120;
+    for (int i = 0; i < Entries; ++i)
+        FLogger.Log(QStringLiteral("entry %1 ").arg(i, 3, 10, QLatin1Char('0')) + filler, 1, i % 2 == 0);
+
+    // One entry is a little over 120 bytes with its stamp and line breaks.
+    constexpr qint64 OneEntry = 160;
+    for (const char *name : {"DAZ.log", "Process.log"}) {
+        SCOPED_TRACE(name);
+        const QFileInfo current(FDir.filePath(name));
+        const QFileInfo older(FDir.filePath(QString::fromLatin1(name) + ".1"));
+        ASSERT_TRUE(current.exists());
+        ASSERT_TRUE(older.exists());
+        EXPECT_LE(current.size(), Limit + OneEntry);
+        EXPECT_LE(older.size(), Limit + OneEntry);
+        EXPECT_GT(older.size(), Limit - OneEntry);
+        EXPECT_FALSE(QFile::exists(FDir.filePath(QString::fromLatin1(name) + ".2")));
+    }
+    // The two files hold the newest entries without a gap, and every entry is whole.
+    const QString both = ReadText(FDir.filePath("DAZ.log.1")) + Main();
+    const QRegularExpression entry(QStringLiteral("entry (\\d{3}) x{90}\r\n"));
+    int expected = -1;
+    for (auto it = entry.globalMatch(both); it.hasNext();) {
+        const int n = it.next().captured(1).toInt();
+        if (expected >= 0) {
+            EXPECT_EQ(n, expected);
+        }
+        expected = n + 1;
+    }
+    EXPECT_EQ(expected, Entries);
+    EXPECT_TRUE(Main().startsWith("\r\n["));
+
+    // A fresh run's main log starts without the older file of the last run.
+    FLogger.DeleteMainLog();
+    EXPECT_FALSE(QFile::exists(FDir.filePath("DAZ.log.1")));
+    EXPECT_TRUE(QFile::exists(FDir.filePath("Process.log.1")));
+}
+
+TEST_F(TLoggerTest, AnEntryLargerThanTheLimitStillGetsWritten)
+{
+    Open();
+    FLogger.SetSizeLimit(100);
+    FLogger.Log("first", 1);
+    FLogger.Log(QString(500, QLatin1Char('y')), 1);
+    EXPECT_TRUE(Main().contains(QString(500, QLatin1Char('y'))));
+    EXPECT_FALSE(Main().contains("first"));
+    EXPECT_TRUE(ReadText(FDir.filePath("DAZ.log.1")).contains("first"));
+}
+
+TEST(TLoggerSizeSetting, LimitComesFromTheSettingInMegabytes)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    const struct {
+        const char *label;
+        const char *value;
+        qint64 expected;
+    } rows[] = {
+        {"absent", nullptr, 20 * MB},  {"five", "5", 5 * MB},        {"spaces", " 7 ", 7 * MB},
+        {"zero", "0", 20 * MB},        {"negative", "-3", 20 * MB},  {"not a number", "lots", 20 * MB},
+        {"absurd", "999999", 20 * MB}, {"fraction", "2.5", 20 * MB},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        QTemporaryDir dir;
+        TDataList settings;
+        if (row.value)
+            settings.SetString("LogSizeLimitMB", row.value);
+        TLogger logger;
+        logger.Open(dir.path(), settings);
+        EXPECT_EQ(logger.SizeLimit(), row.expected);
+    }
 }
 
 TEST(TLoggerDiagnostics, NeedsLoggingAndTheAccessCode)

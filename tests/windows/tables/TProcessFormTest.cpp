@@ -64,20 +64,6 @@ const TopRow topRows[] = {
 INSTANTIATE_TEST_SUITE_P(Sizes, StayOnTopTest, ::testing::ValuesIn(topRows),
                          [](const auto &Info) { return std::string(Info.param.name); });
 
-TEST(TableViewPageTest, NavigatesOnlyInsideTheViewFolder)
-{
-    const QString folder = QStringLiteral("/data/Files/");
-    EXPECT_TRUE(
-        cr::TableViewPage::IsViewUrl(QUrl::fromLocalFile(QStringLiteral("/data/Files/index.html")), folder));
-    EXPECT_FALSE(
-        cr::TableViewPage::IsViewUrl(QUrl::fromLocalFile(QStringLiteral("/data/Files/../x.html")), folder));
-    EXPECT_FALSE(
-        cr::TableViewPage::IsViewUrl(QUrl::fromLocalFile(QStringLiteral("/data/FilesX/a.html")), folder));
-    EXPECT_FALSE(cr::TableViewPage::IsViewUrl(QUrl(QStringLiteral("http://example.com/index.html")), folder));
-    EXPECT_FALSE(cr::TableViewPage::IsViewUrl(QUrl::fromLocalFile(QStringLiteral("/data/Files/index.html")),
-                                              QString()));
-}
-
 // A working session, the process module with recorded requests and the real windows.
 class TableWindowTest : public ::testing::Test {
 protected:
