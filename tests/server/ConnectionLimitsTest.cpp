@@ -37,6 +37,19 @@ bool ClosedByServer(int fd, int ms)
     }
 }
 
+// How many of the connections the server has closed after waiting ms once for all of them.
+int CountClosedByServer(const std::vector<int> &fds, int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    int closed = 0;
+    for (const int fd : fds) {
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        closed += n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) ? 1 : 0;
+    }
+    return closed;
+}
+
 // A server whose [limits] and [network] come from an INI file, optionally under a lowered
 // descriptor limit.
 class LimitedServer {
@@ -67,6 +80,16 @@ private:
     QTemporaryDir FIniDir;
     cr::test::ServerProcess FServer;
 };
+
+// The log without the lines of single connections: what the listeners and limits did.
+QString Events(const QString &log)
+{
+    QStringList kept;
+    for (const QString &line : log.split(QLatin1Char('\n')))
+        if (!line.contains(QLatin1String(" conn=")))
+            kept << line;
+    return kept.join(QLatin1Char('\n'));
+}
 
 // Logs in a demo account from 127.0.0.1 and gets its balance; false when the server does not serve it.
 bool PlayerIsServed(LimitedServer &server, int timeoutMs = 10000)
@@ -123,10 +146,7 @@ TEST(ConnectionLimits, OneAddressGetsOnlyItsShareOfConnections)
         fds.push_back(ConnectRaw(server.Process().Port(i % 2 ? "plain" : "blowfish"), "127.0.0.2"));
         ASSERT_GE(fds.back(), 0);
     }
-    int refused = 0;
-    for (const int fd : fds)
-        refused += ClosedByServer(fd, 300) ? 1 : 0;
-    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(CountClosedByServer(fds, 500), 3);
     EXPECT_TRUE(PlayerIsServed(server)); // another address is served as usual
     for (const int fd : fds)
         ::close(fd);
@@ -146,15 +166,18 @@ TEST(ConnectionLimits, AtTheDescriptorLimitNewcomersAreRefusedAndTheListenersCar
             hostile.push_back(fd);
     }
     ASSERT_GT(hostile.size(), 200u);
-    int refused = 0;
-    for (const int fd : hostile)
-        refused += ClosedByServer(fd, 50) ? 1 : 0;
+    const int refused = CountClosedByServer(hostile, 1000);
     EXPECT_GT(refused, 100); // most of them: the server cannot hold 300 under 200 descriptors
     EXPECT_TRUE(server.Log().contains("refused: near the descriptor limit"));
     for (const int fd : hostile)
         ::close(fd);
-    // Once the flood is gone, a player connects and logs in as usual: no listener stopped.
-    EXPECT_TRUE(PlayerIsServed(server, 15000)) << server.Log().right(3000).toStdString();
+    // Once the flood is gone, a player connects and logs in: no listener stopped.
+    // The server may still be working through the closes when the player first knocks, and
+    // refuse it: the player comes back, as the client does.
+    bool served = false;
+    for (int attempt = 0; attempt < 5 && !served; ++attempt)
+        served = PlayerIsServed(server, 3000);
+    EXPECT_TRUE(served) << Events(server.Log()).toStdString();
     EXPECT_EQ(server.Process().Process().state(), QProcess::Running);
 }
 
@@ -194,10 +217,7 @@ TEST(ConnectionLimits, HttpPeersMustSendTheirHeadInTimeAndIdleOnesAreClosed)
         fds.push_back(ConnectRaw(port, "127.0.0.4"));
         ASSERT_GE(fds.back(), 0);
     }
-    int refused = 0;
-    for (const int fd : fds)
-        refused += ClosedByServer(fd, 250) ? 1 : 0;
-    EXPECT_EQ(refused, 2);
+    EXPECT_EQ(CountClosedByServer(fds, 500), 2);
     for (const int fd : fds)
         ::close(fd);
 }
