@@ -4,8 +4,9 @@
 // million unknown commands, a hundred registrations in one frame, floods of small messages,
 // logins and registrations); the row also names the log line that shows the defence acted.
 //
-// The answer times are printed. The assertion allows far more than the 200 ms goal, so a
-// loaded test machine cannot make it flaky: what it catches is a server stalled for seconds.
+// The answer times are printed. The assertions allow far more than the 200 ms goal (no answer
+// over 3 s, a median under 500 ms), so a test machine loaded by parallel tests cannot make them
+// flaky: what they catch is a server stalled for seconds, as it was by each of these attacks.
 #include "HostilePeers.h"
 #include "LmdDigest.h"
 #include "StringCipher.h"
@@ -18,7 +19,8 @@ using namespace crtest;
 
 namespace {
 
-constexpr qint64 StallMs = 1500;
+constexpr qint64 StallMs = 3000;
+constexpr qint64 SlowMedianMs = 500;
 
 std::string Envelope(const std::string &commands)
 {
@@ -112,6 +114,7 @@ TEST_P(HostileFlood, DoesNotStallAPlayersBalanceRequest)
         EXPECT_GE(t, 0) << "no answer within 30 s";
         EXPECT_LT(t, StallMs);
     }
+    EXPECT_LT(sorted[sorted.size() / 2], SlowMedianMs);
     EXPECT_EQ(player.Socket().state(), QAbstractSocket::ConnectedState);
     const QString log = cr::test::ReadAll(server.DataDir() + "/cardroomd.log");
     EXPECT_TRUE(log.contains(QString::fromLatin1(attack.Defence))) << attack.Defence;
