@@ -126,14 +126,19 @@ std::string SecureTextEncode(std::string_view text, const Key16 &key)
     return SecureTextEncode(text, key, RandomIv());
 }
 
-std::string SecureTextDecode(std::string_view body, const Key16 &key)
+std::string SecureTextDecode(std::string_view body, const Key16 &key, std::size_t maxOutput)
 {
     if (body.empty())
         return {};
     const auto plain = DecipherCbc(body, key);
     if (!plain || plain->empty())
         return {};
-    return UnpackText(*plain).value_or(std::string{});
+    return UnpackText(*plain, maxOutput).value_or(std::string{});
+}
+
+std::string SecureTextDecode(std::string_view body, const Key16 &key)
+{
+    return SecureTextDecode(body, key, kMaxUnpackedSize);
 }
 
 } // namespace cr

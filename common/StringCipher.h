@@ -31,7 +31,9 @@ std::optional<Bytes> DecipherEcb(std::string_view body, const Key16 &key);
 std::string SecureTextEncode(std::string_view text, const Key16 &key, const Iv8 &iv);
 // The same with a fresh random IV.
 std::string SecureTextEncode(std::string_view text, const Key16 &key);
-// DecipherCbc + unpack; the empty text on empty input and on any failure.
+// DecipherCbc + unpack; the empty text on empty input and on any failure, also when the text
+// would unpack to more than maxOutput bytes.
+std::string SecureTextDecode(std::string_view body, const Key16 &key, std::size_t maxOutput);
 std::string SecureTextDecode(std::string_view body, const Key16 &key);
 
 // The stored-credential names of the same operations.

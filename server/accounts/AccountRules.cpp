@@ -13,9 +13,32 @@ bool IsDigit(unsigned char c)
 }
 } // namespace
 
+std::string AccountRules::Trim(const std::string &name)
+{
+    const std::size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
+std::string AccountRules::NameKey(const std::string &name)
+{
+    std::string key;
+    for (const unsigned char c : name)
+        if (c != ' ')
+            key.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    return key;
+}
+
+bool AccountRules::RobotName(const std::string &name)
+{
+    const std::string key = NameKey(name);
+    return key.size() >= 4 && key.compare(key.size() - 4, 4, "_bot") == 0;
+}
+
 bool AccountRules::LoginNameOk(const std::string &name)
 {
-    if (name.empty() || name.size() > MaxLoginName)
+    if (name.empty() || name.size() > MaxLoginName || Trim(name) != name || RobotName(name))
         return false;
     for (const unsigned char c : name)
         if (!(c == '_' || c == ' ' || IsDigit(c) || IsAsciiLetter(c)))

@@ -1,28 +1,31 @@
 #include "accounts/AccountsModule.h"
 
 #include "accounts/AccountRules.h"
+#include "accounts/AccountStore.h"
 #include "accounts/CommunityHandlers.h"
 #include "accounts/PasswordHasher.h"
+#include "accounts/PasswordWorkers.h"
 #include "config/ServerConfig.h"
 #include "protocol/BadRequest.h"
 #include "protocol/CommandRegistry.h"
 #include "protocol/ConnectionHub.h"
 #include "protocol/RandomTokens.h"
+#include "protocol/RateLimiter.h"
 #include "protocol/RequestContext.h"
 #include "protocol/ResultCodes.h"
 #include "protocol/ServerLog.h"
 #include "store/Database.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace cr {
 
 namespace {
-constexpr int MaxLoginFailures = 5;
-constexpr int FailureWindowSeconds = 300;
-
-enum UserStatus { Active = 0, Disabled = 1, Deleted = 2 };
+enum UserStatus {
+    Active = AccountStore::Active,
+    Disabled = AccountStore::Disabled,
+    Deleted = AccountStore::Deleted
+};
 
 QString Q(const std::string &s)
 {
@@ -37,18 +40,6 @@ std::string S(const QVariant &v)
 QString Now()
 {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-}
-
-std::string Lower(std::string s)
-{
-    for (char &c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string NewValidationCode()
-{
-    return std::to_string(100000 + RandomTokens::Below(900000));
 }
 
 void Schema(Database &db)
@@ -86,24 +77,22 @@ void Schema(Database &db)
                            " status TEXT NOT NULL DEFAULT 'ordered', created_at TEXT NOT NULL)"));
 }
 
-std::int32_t InsertUser(Database &db, const std::string &loginName, const PasswordHasher::Hash &hash)
-{
-    db.Exec(QStringLiteral("INSERT INTO users (login_name, pw_salt, pw_hash, pw_iterations, created_at) "
-                           "VALUES (?, ?, ?, ?, ?)"),
-            {Q(loginName), hash.Salt, hash.Digest, hash.Iterations, Now()});
-    return static_cast<std::int32_t>(db.LastInsertId());
-}
+} // namespace
 
-void NotifyUserCreated(ServerServices &services, std::int32_t userId)
+void AccountsModule::NotifyUserCreated(ServerServices &services, std::int32_t userId)
 {
     for (ServerModule *m : services.Modules)
         m->OnUserCreated(services, userId);
 }
-} // namespace
+
+std::string AccountsModule::NewValidationCode()
+{
+    return std::to_string(100000 + RandomTokens::Below(900000));
+}
 
 std::vector<Migration> AccountsModule::Migrations() const
 {
-    return {Migration{ModuleName, 1, Schema}};
+    return {Migration{ModuleName, 1, Schema}, AccountStore::NameKeysAndValidation()};
 }
 
 void AccountsModule::Register(CommandRegistry &registry, ServerServices &services)
@@ -133,8 +122,12 @@ void AccountsModule::Register(CommandRegistry &registry, ServerServices &service
     for (const Entry &e : Table)
         registry.Add("user", e.Command, e.ReplyObject, e.Need,
                      [this, h = e.Handler](RequestContext &ctx) { (this->*h)(ctx); });
-    CommunityHandlers::Register(registry);
-    FIterations = services.Config.PasswordIterations;
+    CommunityHandlers::Register(registry, services);
+    const ServerConfig &c = services.Config;
+    FIterations = c.PasswordIterations;
+    FWorkers = std::make_unique<PasswordWorkers>(c.PasswordWorkers);
+    FPasswordChecks = std::make_unique<RateLimiter>(c.PasswordCheckBurst, c.PasswordChecksPerMinute / 60.0);
+    FRegistrations = std::make_unique<RateLimiter>(c.RegistrationBurst, c.RegistrationsPerHour / 3600.0);
 }
 
 std::int32_t AccountsModule::CreateDemoAccount(ServerServices &services, const std::string &loginName,
@@ -143,7 +136,7 @@ std::int32_t AccountsModule::CreateDemoAccount(ServerServices &services, const s
     const int iterations = services.Config.PasswordIterations;
     const std::int32_t id = services.Db.Transaction([&] {
         const std::int32_t userId =
-            InsertUser(services.Db, loginName, PasswordHasher::Make(password, iterations));
+            AccountStore(services.Db).Insert(loginName, PasswordHasher::Make(password, iterations));
         services.Db.Exec(
             QStringLiteral("UPDATE users SET first_name = ?, last_name = ?, email = ?, location = ?,"
                            " email_validated = 1 WHERE id = ?"),
@@ -161,97 +154,6 @@ void AccountsModule::AddLeaderPoints(ServerServices &services, std::int32_t user
     services.Db.Exec(
         QStringLiteral("INSERT INTO leader_points (user_id, points, earned_at) VALUES (?, ?, ?)"),
         {userId, points, when.toUTC().toString(Qt::ISODate)});
-}
-
-void AccountsModule::Do_Register(RequestContext &ctx)
-{
-    const std::string login = ctx.Text("loginname", 64);
-    const std::string password = ctx.Text("password", 64);
-    const std::string first = ctx.Text("firstname", 64);
-    const std::string last = ctx.Text("lastname", 64);
-    const std::string email = ctx.Text("email", 200);
-    const bool showLocation = ctx.Flag("showlocation");
-    const std::string location = ctx.Text("location", 64);
-    const std::int32_t sex = ctx.Int("sexid", 1, 2);
-    const std::string affiliate = ctx.Text("affiliateid", 64, false);
-    const std::string advertisement = ctx.Text("advertisementid", 64, false);
-    if (!AccountRules::LoginNameOk(login))
-        throw BadRequest(result::WrongLoginName, "login name breaks the rules");
-    if (!AccountRules::PasswordOk(password) || first.size() > AccountRules::MaxName ||
-        last.size() > AccountRules::MaxName || location.size() > AccountRules::MaxLocation ||
-        !AccountRules::EmailOk(email))
-        throw BadRequest(result::WrongParameter, "registration data breaks the rules");
-    Database &db = ctx.Db();
-    if (db.Scalar(QStringLiteral("SELECT id FROM users WHERE login_name = ?"), {Q(login)}))
-        throw BadRequest(result::LoginTaken, "login name taken");
-    if (db.Scalar(QStringLiteral("SELECT id FROM users WHERE email = ? AND status <> ?"),
-                  {Q(email), Deleted}))
-        throw BadRequest(result::EmailTaken, "e-mail taken");
-    const std::int32_t id = InsertUser(db, login, PasswordHasher::Make(password, FIterations));
-    const std::string code = NewValidationCode();
-    db.Exec(QStringLiteral(
-                "UPDATE users SET first_name = ?, last_name = ?, email = ?, location = ?,"
-                " show_location = ?, sex_id = ?, avatar_id = ?, affiliate_id = ?, advertisement_id = ?,"
-                " validation_code = ? WHERE id = ?"),
-            {Q(first), Q(last), Q(email), Q(location), showLocation ? 1 : 0, sex, sex, Q(affiliate),
-             Q(advertisement), Q(code), id});
-    ctx.Services().Log.Write("e-mail validation code for user " + std::to_string(id) + " (" + email +
-                             "): " + code);
-    NotifyUserCreated(ctx.Services(), id);
-    LogIn(ctx, id, login);
-    ReplyBuilder r = ctx.NewReply();
-    r.Command("uoregister", result::Ok).Attr("userid", id);
-    ctx.Reply(r);
-}
-
-bool AccountsModule::Throttled(const std::string &loginKey) const
-{
-    const auto it = FFailures.find(loginKey);
-    return it != FFailures.end() && it->second.Count >= MaxLoginFailures &&
-           it->second.First.secsTo(QDateTime::currentDateTimeUtc()) < FailureWindowSeconds;
-}
-
-void AccountsModule::NoteFailure(const std::string &loginKey)
-{
-    Failures &f = FFailures[loginKey];
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    if (f.Count == 0 || f.First.secsTo(now) >= FailureWindowSeconds)
-        f = Failures{0, now};
-    ++f.Count;
-}
-
-void AccountsModule::Do_Login(RequestContext &ctx)
-{
-    const std::string login = ctx.Text("loginname", 64);
-    const std::string password = ctx.Text("password", 64);
-    const std::string key = Lower(login);
-    if (Throttled(key))
-        throw BadRequest(result::LoginIncorrect, "too many failed logins");
-    QSqlQuery q =
-        ctx.Db().Exec(QStringLiteral("SELECT id, login_name, pw_salt, pw_hash, pw_iterations, status,"
-                                     " email_validated FROM users WHERE login_name = ?"),
-                      {Q(login)});
-    if (!q.next()) {
-        NoteFailure(key);
-        throw BadRequest(result::LoginIncorrect, "unknown login name");
-    }
-    const PasswordHasher::Hash stored{q.value(2).toByteArray(), q.value(3).toByteArray(), q.value(4).toInt()};
-    if (!PasswordHasher::Verify(password, stored)) {
-        NoteFailure(key);
-        throw BadRequest(result::LoginIncorrect, "wrong password");
-    }
-    const int status = q.value(5).toInt();
-    if (status == Disabled)
-        throw BadRequest(result::AccountDisabled, "account disabled");
-    if (status == Deleted)
-        throw BadRequest(result::AccountDeleted, "account deleted");
-    FFailures.erase(key);
-    const std::int32_t id = q.value(0).toInt();
-    const bool validated = q.value(6).toInt() == 1;
-    LogIn(ctx, id, S(q.value(1)));
-    ReplyBuilder r = ctx.NewReply();
-    r.Command("uologin", result::Ok).Attr("userid", id).Attr("emailvalidated", validated);
-    ctx.Reply(r);
 }
 
 void AccountsModule::LogIn(RequestContext &ctx, std::int32_t userId, const std::string &loginName)
@@ -389,79 +291,19 @@ void AccountsModule::Do_UpdateProfile(RequestContext &ctx)
     ctx.ReplyResult(result::Ok);
 }
 
-void AccountsModule::Do_ChangePassword(RequestContext &ctx)
-{
-    const std::string newPassword = ctx.Text("newpassword", 64);
-    const std::string oldPassword = ctx.Text("oldpassword", 64);
-    QSqlQuery q =
-        ctx.Db().Exec(QStringLiteral("SELECT pw_salt, pw_hash, pw_iterations FROM users WHERE id = ?"),
-                      {ctx.Sess().UserId});
-    if (!q.next())
-        throw BadRequest(result::UserNotFound, "no such user");
-    if (!PasswordHasher::Verify(oldPassword,
-                                {q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(2).toInt()}))
-        throw BadRequest(result::LoginIncorrect, "old password wrong");
-    if (!AccountRules::PasswordOk(newPassword))
-        throw BadRequest(result::WrongParameter, "new password breaks the rules");
-    const PasswordHasher::Hash h = PasswordHasher::Make(newPassword, FIterations);
-    ctx.Db().Exec(QStringLiteral("UPDATE users SET pw_salt = ?, pw_hash = ?, pw_iterations = ? WHERE id = ?"),
-                  {h.Salt, h.Digest, h.Iterations, ctx.Sess().UserId});
-    ctx.ReplyResult(result::Ok);
-}
-
-void AccountsModule::Do_ForgotPassword(RequestContext &ctx)
-{
-    (void)ctx.Int("emaildirection", 0, 1);
-    const std::string login = ctx.Text("loginname", 64);
-    const std::string first = ctx.Text("firstname", 64);
-    const std::string last = ctx.Text("lastname", 64);
-    const std::string email = ctx.Text("email", 255);
-    const std::string location = ctx.Text("location", 255);
-    const std::int32_t sex = ctx.Int("sexid", 1, 2);
-    // Every detail must match; the answer does not say which one did not.
-    const auto id = ctx.Db().Scalar(
-        QStringLiteral("SELECT id FROM users WHERE login_name = ? AND first_name = ? COLLATE NOCASE"
-                       " AND last_name = ? COLLATE NOCASE AND email = ? AND location = ? COLLATE NOCASE"
-                       " AND sex_id = ? AND status = ?"),
-        {Q(login), Q(first), Q(last), Q(email), Q(location), sex, Active});
-    if (!id)
-        throw BadRequest(result::UserNotFound, "details do not match an account");
-    // Only hashes are kept, so the player gets a fresh password. It goes to the mail outbox
-    // (a file per message in the data folder), never to the log.
-    const std::string fresh = RandomTokens::Token(8) + std::to_string(RandomTokens::Below(10));
-    const PasswordHasher::Hash h = PasswordHasher::Make(fresh, FIterations);
-    ctx.Db().Exec(QStringLiteral("UPDATE users SET pw_salt = ?, pw_hash = ?, pw_iterations = ? WHERE id = ?"),
-                  {h.Salt, h.Digest, h.Iterations, *id});
-    const QDir outbox(QDir(ctx.Services().Config.DataDir).filePath(QStringLiteral("mail")));
-    outbox.mkpath(QStringLiteral("."));
-    const QString file = outbox.filePath(
-        QStringLiteral("password-%1-%2.txt").arg(id->toInt()).arg(QDateTime::currentMSecsSinceEpoch()));
-    QSaveFile out(file);
-    const QByteArray mail = QStringLiteral("To: %1\nSubject: Your CorvalenPoker password\n\n"
-                                           "Your new password for player ID %2 is: %3\n")
-                                .arg(Q(email), Q(login), Q(fresh))
-                                .toUtf8();
-    if (!out.open(QIODevice::WriteOnly) || out.write(mail) != mail.size() || !out.commit())
-        throw std::runtime_error("cannot write the password mail");
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ctx.Services().Log.Write("password reset mail for user " + std::to_string(id->toInt()) + " written to " +
-                             file.toStdString());
-    ctx.ReplyResult(result::Ok);
-}
-
 void AccountsModule::Do_ChangeEmail(RequestContext &ctx)
 {
     const std::string email = ctx.Text("email", AccountRules::MaxEmail);
     if (!AccountRules::EmailOk(email))
         throw BadRequest(result::WrongParameter, "bad e-mail address");
     const std::int32_t me = ctx.Sess().UserId;
-    if (ctx.Db().Scalar(QStringLiteral("SELECT id FROM users WHERE email = ? AND id <> ? AND status <> ?"),
-                        {Q(email), me, Deleted}))
+    AccountStore store(ctx.Db());
+    if (store.EmailTaken(email, me))
         throw BadRequest(result::EmailTaken, "e-mail taken");
     const std::string code = NewValidationCode();
-    ctx.Db().Exec(
-        QStringLiteral("UPDATE users SET email = ?, email_validated = 0, validation_code = ? WHERE id = ?"),
-        {Q(email), Q(code), me});
+    ctx.Db().Exec(QStringLiteral("UPDATE users SET email = ?, email_validated = 0 WHERE id = ?"),
+                  {Q(email), me});
+    store.IssueValidationCode(me, code);
     ctx.Services().Log.Write("e-mail validation code for user " + std::to_string(me) + " (" + email +
                              "): " + code);
     ctx.ReplyResult(result::Ok);
@@ -471,12 +313,39 @@ void AccountsModule::Do_ValidateEmail(RequestContext &ctx)
 {
     const std::int32_t code = ctx.Int("validationcode", 0, 999999999);
     const std::int32_t me = ctx.Sess().UserId;
-    const auto stored =
-        ctx.Db().Scalar(QStringLiteral("SELECT validation_code FROM users WHERE id = ?"), {me});
-    if (!stored || stored->toString().isEmpty() || stored->toString() != QString::number(code))
-        throw BadRequest(result::WrongValidationCode, "wrong validation code");
-    ctx.Db().Exec(QStringLiteral("UPDATE users SET email_validated = 1, validation_code = '' WHERE id = ?"),
-                  {me});
+    AccountStore store(ctx.Db());
+    auto v = store.ValidationOf(me);
+    if (!v)
+        throw BadRequest(result::UserNotFound, "no such user");
+    const ServerConfig &c = ctx.Services().Config;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // Guessing is bounded three ways: a few guesses per code (then the code is void), a few
+    // per account and hour whatever the code, and codes expire. A refusal that counts a guess
+    // is answered without an exception, so the count is stored with the reply.
+    const auto refuse = [&](const char *reason) {
+        store.SaveValidation(me, *v);
+        ctx.Services().Log.Write("conn=" + std::to_string(ctx.Sess().ConnectionId) + " user " +
+                                 std::to_string(me) + " e-mail validation refused: " + reason);
+        ctx.ReplyResult(result::WrongValidationCode);
+    };
+    if (!v->WindowStart.isValid() || v->WindowStart.secsTo(now) >= 3600)
+        v->WindowStart = now, v->WindowFailures = 0;
+    if (v->WindowFailures >= c.ValidationAttemptsPerHour)
+        return refuse("too many wrong codes this hour");
+    if (v->Code.empty())
+        return refuse("no code outstanding");
+    if (!v->IssuedAt.isValid() ||
+        v->IssuedAt.secsTo(now) >= static_cast<qint64>(c.ValidationCodeHours) * 3600) {
+        v->Code.clear();
+        return refuse("code expired");
+    }
+    if (v->Code != std::to_string(code)) {
+        ++v->WindowFailures;
+        if (++v->Failures >= c.ValidationAttemptsPerCode)
+            v->Code.clear(); // void: a new code comes with uochangeemail
+        return refuse("wrong code");
+    }
+    store.MarkValidated(me);
     ctx.ReplyResult(result::Ok);
 }
 

@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace cr {
 
 class Database;
+class PasswordWorkers;
+class RateLimiter;
 class RequestContext;
 
 // Player accounts: registration, login and logout (forced too), profile, statistics,
@@ -29,6 +33,8 @@ public:
     };
     using Locator = std::function<std::optional<PlayerLocation>(std::int32_t userId)>;
 
+    AccountsModule();
+    ~AccountsModule() override;
     std::string Name() const override { return ModuleName; }
     std::vector<Migration> Migrations() const override;
     void Register(CommandRegistry &registry, ServerServices &services) override;
@@ -66,6 +72,18 @@ private:
     void EndSession(ServerServices &services, Session &session);
     bool Throttled(const std::string &loginKey) const;
     void NoteFailure(const std::string &loginKey);
+    static void NotifyUserCreated(ServerServices &services, std::int32_t userId);
+    static std::string NewValidationCode();
+
+    // Runs work (a password hash or check) on the password workers while the connection's
+    // later messages wait; then finish runs on the event loop as the rest of the command, in
+    // its own transaction, with the dispatcher's failure replies. One at a time per connection.
+    template <class Result>
+    void Defer(RequestContext &ctx, std::function<Result()> work,
+               std::function<void(RequestContext &, Result)> finish);
+    void Resume(ServerServices &services, std::uint64_t connectionId, const std::string &object,
+                const std::string &command, const std::string &replyObject,
+                const std::function<void(RequestContext &)> &finish);
 
     struct Failures {
         int Count = 0;
@@ -75,6 +93,10 @@ private:
     std::map<std::uint64_t, QDateTime> FLoginStart; // by connection
     Locator FLocator;
     int FIterations = 100000;
+    std::unique_ptr<PasswordWorkers> FWorkers;
+    std::unique_ptr<RateLimiter> FPasswordChecks; // logins and password changes per address
+    std::unique_ptr<RateLimiter> FRegistrations;  // new accounts per address
+    std::set<std::uint64_t> FDeferred;            // connections with a password job running
 };
 
 } // namespace cr

@@ -1,15 +1,21 @@
 #include "accounts/CommunityHandlers.h"
 
 #include "accounts/AccountsModule.h"
+#include "cashier/Ledger.h"
+#include "cashier/Money.h"
+#include "config/ServerConfig.h"
 #include "protocol/BadRequest.h"
 #include "protocol/CommandRegistry.h"
+#include "protocol/RateLimiter.h"
 #include "protocol/RequestContext.h"
 #include "protocol/ResultCodes.h"
 #include "protocol/ServerLog.h"
+#include "protocol/ServerServices.h"
 #include "store/Database.h"
 
 #include <QRegularExpression>
 #include <cmath>
+#include <memory>
 
 namespace cr {
 
@@ -28,11 +34,14 @@ std::string Points(double v)
 }
 } // namespace
 
-void CommunityHandlers::Register(CommandRegistry &registry)
+void CommunityHandlers::Register(CommandRegistry &registry, ServerServices &services)
 {
+    const ServerConfig &c = services.Config;
+    auto support = std::make_shared<RateLimiter>(c.SupportMessageBurst, c.SupportMessagesPerHour / 3600.0);
     registry.Add("api", "togetleaderboard", "lobby", Access::Self, &GetLeaderBoard);
     registry.Add("api", "togetleaderpoints", "lobby", Access::Self, &GetLeaderPoints);
-    registry.Add("api", "apcustomsupport", "lobby", Access::Public, &CustomSupport);
+    registry.Add("api", "apcustomsupport", "lobby", Access::Public,
+                 [support](RequestContext &ctx) { CustomSupport(*support, ctx); });
     registry.Add("api", "apresetallin", "user", Access::Self, &ResetAllIn);
     registry.Add("user", "uotransfermoneyto", "user", Access::Self, &TransferMoneyTo);
 }
@@ -139,10 +148,14 @@ void CommunityHandlers::GetLeaderPoints(RequestContext &ctx)
     ctx.Reply(r);
 }
 
-void CommunityHandlers::CustomSupport(RequestContext &ctx)
+void CommunityHandlers::CustomSupport(RateLimiter &perAddress, RequestContext &ctx)
 {
     const std::string subject = ctx.Text("subject", 200, false);
     const std::string message = ctx.Text("message", 8000);
+    // Anyone may write before logging in (a player who cannot log in needs help most), so
+    // each address may only leave a few messages an hour.
+    if (!perAddress.Take(ctx.Sess().PeerHost))
+        throw BadRequest(result::WrongRequest, "too many support messages from this address");
     ctx.Db().Exec(QStringLiteral("INSERT INTO support_messages (user_id, subject, message, created_at)"
                                  " VALUES (?, ?, ?, ?)"),
                   {ctx.Sess().UserId, QString::fromStdString(subject), QString::fromStdString(message),
@@ -190,6 +203,17 @@ void CommunityHandlers::TransferMoneyTo(RequestContext &ctx)
         throw BadRequest(result::UserNotFound, "no such recipient");
     if (target->toInt() == me)
         throw BadRequest(result::WrongParameter, "transfer to oneself");
+    // Orders are paid in real money later; an order the balance cannot cover, together with
+    // the orders still open, is refused now rather than stored.
+    const std::int64_t available =
+        Ledger(ctx.Db()).BalanceOf(me, static_cast<int>(CurrencyType::Real)).Available;
+    const auto open = ctx.Db().Scalar(
+        QStringLiteral(
+            "SELECT COALESCE(SUM(amount), 0) FROM transfer_orders WHERE user_id = ? AND status = ?"),
+        {me, QStringLiteral("ordered")});
+    const std::int64_t ordered = open ? open->toLongLong() : 0;
+    if (Money::FromWhole(ordered + amount) > available)
+        throw BadRequest(result::NotEnoughMoney, "transfer larger than the balance");
     ctx.Db().Exec(QStringLiteral("INSERT INTO transfer_orders (user_id, amount, transfer_from, transfer_to,"
                                  " to_user_id, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
                   {me, amount, QString::fromStdString(from), QString::fromStdString(to), target->toInt(),

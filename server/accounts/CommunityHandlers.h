@@ -8,13 +8,17 @@
 namespace cr {
 
 class CommandRegistry;
+class RateLimiter;
 class RequestContext;
+struct ServerServices;
 
 // The account requests around the player rather than the login: leader board and leader
 // points (answered to the lobby), support messages, transfer orders and the all-in reset.
 class CommunityHandlers {
 public:
-    static void Register(CommandRegistry &registry);
+    // Support messages are limited per address (the limiter lives as long as the registry's
+    // handler).
+    static void Register(CommandRegistry &registry, ServerServices &services);
 
     // The [from, to) span in UTC of a leader board period name, relative to today.
     static std::optional<std::pair<QDateTime, QDateTime>> Period(const std::string &type, const QDate &today);
@@ -26,7 +30,7 @@ public:
 private:
     static void GetLeaderBoard(RequestContext &ctx);
     static void GetLeaderPoints(RequestContext &ctx);
-    static void CustomSupport(RequestContext &ctx);
+    static void CustomSupport(RateLimiter &perAddress, RequestContext &ctx);
     static void ResetAllIn(RequestContext &ctx);
     static void TransferMoneyTo(RequestContext &ctx);
 };

@@ -3,6 +3,8 @@
 #include "LmdDigest.h"
 #include "files/FileStore.h"
 #include "net/ConnectionServer.h"
+#include "net/DescriptorGuard.h"
+#include "net/HttpListener.h"
 #include "protocol/RequestDispatcher.h"
 #include "session/HandshakeModule.h"
 #include "store/Database.h"
@@ -27,6 +29,7 @@ CardRoomServer::~CardRoomServer()
     FConnections.reset();
     FHttp.reset();
     FModules.clear();
+    FDescriptors.reset();
     if (FDb)
         FDb->Close();
 }
@@ -61,10 +64,21 @@ bool CardRoomServer::Start(QString *error)
         return fail(QString::fromStdString(e.what()));
     }
 
-    const ClientConnection::Limits limits{FConfig.IdleTimeoutSeconds * 1000,
-                                          static_cast<std::size_t>(FConfig.MaxFrameBytes), 16 << 20};
-    FConnections =
-        std::make_unique<ConnectionServer>(FLog, GenerateKey(FConfig.PassPhrase.toStdString()), limits);
+    FDescriptors = std::make_unique<DescriptorGuard>(static_cast<std::size_t>(FConfig.DescriptorReserve));
+    FLog.Write(FDescriptors->RaiseLimit());
+    ClientConnection::Limits limits;
+    limits.IdleTimeoutMs = FConfig.IdleTimeoutSeconds * 1000;
+    limits.MaxFrameBytes = static_cast<std::size_t>(FConfig.MaxFrameBytes);
+    limits.MaxUnpackRatio = static_cast<std::size_t>(FConfig.MaxUnpackRatio);
+    limits.MinUnpackAllowance = static_cast<std::size_t>(FConfig.MinUnpackAllowance);
+    limits.MaxHeldMessages = static_cast<std::size_t>(FConfig.HeldMessages);
+    limits.PreLoginMaxMessage = static_cast<std::size_t>(FConfig.PreLoginMaxMessageBytes);
+    limits.Budget = {static_cast<double>(FConfig.PreLoginCommandBurst),
+                     static_cast<double>(FConfig.PreLoginCommandsPerSecond),
+                     static_cast<double>(FConfig.CommandBurst),
+                     static_cast<double>(FConfig.CommandsPerSecond)};
+    FConnections = std::make_unique<ConnectionServer>(FLog, GenerateKey(FConfig.PassPhrase.toStdString()),
+                                                      limits, *FDescriptors, FConfig.ConnectionsPerAddress);
     FHttp = std::make_unique<QHttpServer>();
     FFiles = std::make_unique<FileStore>(*FDb, FLog, FConfig);
     FServices = std::make_unique<ServerServices>(
@@ -92,10 +106,14 @@ bool CardRoomServer::Start(QString *error)
     FDispatcher = std::make_unique<RequestDispatcher>(*FServices, FRegistry);
 
     if (FConfig.HttpPort >= 0) {
-        const quint16 port =
-            FHttp->listen(QHostAddress(FConfig.ListenAddress), static_cast<quint16>(FConfig.HttpPort));
-        if (port == 0)
+        auto *listener =
+            new HttpListener({FConfig.HttpConnectionsPerAddress, FConfig.HttpHeaderTimeoutSeconds * 1000,
+                              FConfig.HttpKeepAliveSeconds * 1000},
+                             *FDescriptors, FLog, FHttp.get());
+        if (!listener->listen(QHostAddress(FConfig.ListenAddress), static_cast<quint16>(FConfig.HttpPort)))
             return fail(QStringLiteral("cannot listen for HTTP on port %1").arg(FConfig.HttpPort));
+        FHttp->bind(listener);
+        const quint16 port = listener->serverPort();
         FPorts.Http = port;
         FFiles->SetBaseUrl(FConfig.HttpBase(port).toStdString());
     }
@@ -142,6 +160,7 @@ bool CardRoomServer::Start(QString *error)
         return fail(QStringLiteral("cannot listen on the plain port %1").arg(FConfig.PlainPort));
     if (FConfig.BlowfishPort >= 0 && FPorts.Blowfish < 0)
         return fail(QStringLiteral("cannot listen on the Blowfish port %1").arg(FConfig.BlowfishPort));
+    FDescriptors->SetBaseline();
     return true;
 }
 

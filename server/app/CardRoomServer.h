@@ -16,6 +16,7 @@ namespace cr {
 
 class ConnectionServer;
 class Database;
+class DescriptorGuard;
 class FileStore;
 class RequestDispatcher;
 class UploadService;
@@ -57,6 +58,7 @@ private:
     ServerConfig FConfig;
     ServerLog FLog;
     std::unique_ptr<Database> FDb;
+    std::unique_ptr<DescriptorGuard> FDescriptors;
     std::unique_ptr<ConnectionServer> FConnections;
     std::unique_ptr<QHttpServer> FHttp;
     std::unique_ptr<FileStore> FFiles;

@@ -43,22 +43,20 @@ std::string Money::Display(int currency, std::int64_t amount)
 
 std::optional<std::int64_t> Money::Parse(std::string_view text)
 {
-    // The client puts the currency's sign in front of every amount it sends; skip it (a sign
-    // is short: a longer run of other characters is no amount at all).
-    std::size_t i = 0;
-    while (i < text.size() && !(text[i] >= '0' && text[i] <= '9') && text[i] != '-' && text[i] != '.')
-        ++i;
-    if (i > 4)
-        return std::nullopt;
-    text.remove_prefix(i);
-    bool negative = false;
-    if (!text.empty() && text.front() == '-') {
-        negative = true;
-        text.remove_prefix(1);
+    // The client writes an amount as digits with at most two decimals, preceded by the sign
+    // of the currency when it has one ("$20.00", "20", "1.5"). Nothing else is an amount: no
+    // blanks, no other prefix, no minus, no exponent, no thousands separator.
+    for (const CurrencyInfo &c : Currencies) {
+        const std::string_view sign = c.Sign;
+        if (!sign.empty() && text.substr(0, sign.size()) == sign) {
+            text.remove_prefix(sign.size());
+            break;
+        }
     }
+    const auto isDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
     std::int64_t whole = 0;
     std::size_t digits = 0;
-    while (!text.empty() && text.front() >= '0' && text.front() <= '9') {
+    while (!text.empty() && isDigit(text.front())) {
         if (++digits > 15)
             return std::nullopt;
         whole = whole * 10 + (text.front() - '0');
@@ -66,29 +64,27 @@ std::optional<std::int64_t> Money::Parse(std::string_view text)
     }
     if (digits == 0)
         return std::nullopt;
-    std::int64_t fraction = 0;
+    std::int64_t cents = 0;
     if (!text.empty() && text.front() == '.') {
         text.remove_prefix(1);
         std::size_t decimals = 0;
-        while (!text.empty() && text.front() >= '0' && text.front() <= '9') {
-            if (++decimals > 4)
+        while (!text.empty() && isDigit(text.front())) {
+            if (++decimals > 2)
                 return std::nullopt;
-            fraction = fraction * 10 + (text.front() - '0');
+            cents = cents * 10 + (text.front() - '0');
             text.remove_prefix(1);
         }
         if (decimals == 0)
             return std::nullopt;
-        for (; decimals < 4; ++decimals)
-            fraction *= 10;
+        if (decimals == 1)
+            cents *= 10;
     }
-    if (!text.empty())
+    if (!text.empty() || whole > MaxBalance / Unit)
         return std::nullopt;
-    if (whole > MaxBalance / Unit)
-        return std::nullopt;
-    const std::int64_t amount = whole * Unit + fraction;
+    const std::int64_t amount = whole * Unit + cents * (Unit / 100);
     if (amount > MaxBalance)
         return std::nullopt;
-    return negative ? -amount : amount;
+    return amount;
 }
 
 std::string Money::Format(std::int64_t amount)

@@ -16,9 +16,10 @@ public:
     // The largest balance an account may hold.
     static constexpr std::int64_t MaxBalance = 1'000'000'000'000LL * Unit;
 
-    // Reads an amount as the client writes it: an optional currency sign (up to four
-    // characters), then digits with at most four decimals, optionally negative ("$20.00",
-    // "20", "-1.5"). Anything else, or a magnitude above MaxBalance, gives nothing.
+    // Reads an amount as the client writes it, strictly: an optional currency sign ("$"),
+    // then digits with at most one point and two decimals ("$20.00", "20", "1.5"). Anything
+    // else (blanks, other prefixes, a minus, more decimals) or an amount above MaxBalance
+    // gives nothing.
     static std::optional<std::int64_t> Parse(std::string_view text);
     // Decimal text without sign: two decimals, or four when the amount has parts of a cent.
     static std::string Format(std::int64_t amount);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <algorithm>
 
 namespace cr {
 
@@ -97,6 +98,41 @@ bool ServerConfig::LoadIni(const QString &path, QString *error)
     ReadInt(ini, "accounts/password_iterations", PasswordIterations);
     if (PasswordIterations < 1000)
         PasswordIterations = 1000;
+    struct LimitKey {
+        const char *Key;
+        int *Target;
+        int Min;
+    };
+    const LimitKey limits[] = {
+        {"limits/max_commands_per_message", &MaxCommandsPerMessage, 1},
+        {"limits/max_unpack_ratio", &MaxUnpackRatio, 1},
+        {"limits/min_unpack_allowance", &MinUnpackAllowance, 1024},
+        {"limits/commands_per_second", &CommandsPerSecond, 1},
+        {"limits/command_burst", &CommandBurst, 1},
+        {"limits/prelogin_commands_per_second", &PreLoginCommandsPerSecond, 1},
+        {"limits/prelogin_command_burst", &PreLoginCommandBurst, 1},
+        {"limits/prelogin_max_message_bytes", &PreLoginMaxMessageBytes, 4096},
+        {"limits/held_messages", &HeldMessages, 1},
+        {"limits/connections_per_address", &ConnectionsPerAddress, 1},
+        {"limits/http_connections_per_address", &HttpConnectionsPerAddress, 1},
+        {"limits/http_header_timeout_seconds", &HttpHeaderTimeoutSeconds, 1},
+        {"limits/http_keepalive_seconds", &HttpKeepAliveSeconds, 1},
+        {"limits/descriptor_reserve", &DescriptorReserve, 8},
+        {"limits/password_workers", &PasswordWorkers, 1},
+        {"limits/password_checks_per_minute", &PasswordChecksPerMinute, 1},
+        {"limits/password_check_burst", &PasswordCheckBurst, 1},
+        {"limits/registrations_per_hour", &RegistrationsPerHour, 1},
+        {"limits/registration_burst", &RegistrationBurst, 1},
+        {"limits/support_messages_per_hour", &SupportMessagesPerHour, 1},
+        {"limits/support_message_burst", &SupportMessageBurst, 1},
+        {"limits/validation_attempts_per_code", &ValidationAttemptsPerCode, 1},
+        {"limits/validation_attempts_per_hour", &ValidationAttemptsPerHour, 1},
+        {"limits/validation_code_hours", &ValidationCodeHours, 1},
+    };
+    for (const LimitKey &l : limits) {
+        ReadInt(ini, l.Key, *l.Target);
+        *l.Target = std::max(*l.Target, l.Min); // a limit of zero would lock everyone out
+    }
     return true;
 }
 

@@ -46,6 +46,33 @@ struct ServerConfig {
     // [accounts]
     int PasswordIterations = 100000; // PBKDF2-HMAC-SHA256 rounds for new password hashes
 
+    // [limits] what one peer may cost the server (see docs/operating-cardroomd.md, "Limits")
+    int MaxCommandsPerMessage = 32; // a message with more commands is refused whole
+    int MaxUnpackRatio = 50;        // a Blowfish body may unpack to this many times its size...
+    int MinUnpackAllowance =
+        64 * 1024;              // ...or to this many bytes, whichever is more (never past max_frame_bytes)
+    int CommandsPerSecond = 50; // logged-in connection: steady rate of commands (and pings)
+    int CommandBurst = 200;     // ...and how many may come at once
+    int PreLoginCommandsPerSecond = 5; // before login
+    int PreLoginCommandBurst = 40;
+    int PreLoginMaxMessageBytes = 64 * 1024; // a longer message before login drops the connection
+    int HeldMessages = 64;                   // messages queued while a password is checked
+    int ConnectionsPerAddress = 64;          // game connections (all three transports) from one address
+    int HttpConnectionsPerAddress = 32;      // HTTP connections from one address
+    int HttpHeaderTimeoutSeconds = 10;       // a request's head must arrive within this
+    int HttpKeepAliveSeconds = 15;           // an HTTP connection with no traffic is closed after this
+    int DescriptorReserve = 64;              // new connections are refused when fewer descriptors are left
+    int PasswordWorkers = 2;                 // threads that hash and check passwords
+    int PasswordChecksPerMinute = 30;        // logins and password changes per address: steady rate...
+    int PasswordCheckBurst = 30;             // ...and burst
+    int RegistrationsPerHour = 30;           // new accounts per address: steady rate...
+    int RegistrationBurst = 10;              // ...and burst
+    int SupportMessagesPerHour = 10;         // support messages per address: steady rate...
+    int SupportMessageBurst = 5;             // ...and burst
+    int ValidationAttemptsPerCode = 5;       // wrong e-mail validation codes before the code is void
+    int ValidationAttemptsPerHour = 10;      // wrong codes per account and hour, whatever the code
+    int ValidationCodeHours = 48;            // a validation code expires after this
+
     // [run]
     bool Demo = false;
     std::optional<std::uint64_t> Seed; // reproducible shuffles and codes

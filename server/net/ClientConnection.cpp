@@ -4,9 +4,18 @@
 #include "StringCipher.h"
 #include "protocol/ServerLog.h"
 
+#include <QHostAddress>
 #include <QTcpSocket>
+#include <algorithm>
 
 namespace cr {
+
+std::string ClientConnection::HostKey(const QHostAddress &address)
+{
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4); // an IPv4 peer on a dual-stack socket counts as itself
+    return (v4 ? QHostAddress(ip) : address).toString().toStdString();
+}
 
 ClientConnection::ClientConnection(std::uint64_t id, Transport mode, std::unique_ptr<QTcpSocket> socket,
                                    const Key16 &key, const Limits &limits, ServerLog &log)
@@ -16,6 +25,8 @@ ClientConnection::ClientConnection(std::uint64_t id, Transport mode, std::unique
     FSession.Mode = mode;
     FSession.PeerAddress =
         FSocket->peerAddress().toString().toStdString() + ":" + std::to_string(FSocket->peerPort());
+    FSession.PeerHost = HostKey(FSocket->peerAddress());
+    FSession.Budget = CommandBudget(FLimits.Budget);
     IdleTimer.setSingleShot(true);
     IdleTimer.setInterval(FLimits.IdleTimeoutMs);
     connect(&IdleTimer, &QTimer::timeout, this, &ClientConnection::IdleTimerTimer);
@@ -97,31 +108,85 @@ void ClientConnection::ReadyRead()
     const QByteArray bytes = FSocket->readAll();
     if (bytes.isEmpty())
         return;
-    if (FLimits.IdleTimeoutMs > 0)
-        IdleTimer.start();
     FCutter.Append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     std::vector<std::string> bodies;
     const FrameCutter::Status status = FCutter.Cut(bodies);
-    for (const std::string &body : bodies) {
+    // Only a complete message shows the peer is alive: a peer that trickles bytes of a frame
+    // it never finishes is dropped at the idle time-out all the same.
+    if (!bodies.empty() && FLimits.IdleTimeoutMs > 0)
+        IdleTimer.start();
+    for (std::string &body : bodies) {
         if (FClosing)
             return;
+        if (!FSession.Budget.Take(FSession.LoggedIn())) {
+            Drop("command budget spent");
+            return;
+        }
         if (body.empty())
             continue;
-        std::string text = FSession.Mode == Transport::Blowfish ? SecureTextDecode(body, FKey) : body;
+        const std::size_t cap = FSession.LoggedIn() ? FLimits.MaxFrameBytes : FLimits.PreLoginMaxMessage;
+        if (body.size() > cap) {
+            Drop("message before login larger than " + std::to_string(cap) + " bytes");
+            return;
+        }
+        std::string text = body;
+        if (FSession.Mode == Transport::Blowfish) {
+            // A small body must not unpack into megabytes: the allowance grows with its size.
+            const std::size_t allowance =
+                std::min(cap, std::max(FLimits.MinUnpackAllowance, FLimits.MaxUnpackRatio * body.size()));
+            text = SecureTextDecode(body, FKey, allowance);
+        }
         if (text == "<ping/>")
             continue;
-        if (text.empty())
-            FLog.Write("conn=" + std::to_string(Id()) + " body cannot be deciphered");
-        if (FOnMessage)
-            FOnMessage(*this, text);
+        if (text.empty() && ++FSession.BadMessages == 1)
+            FLog.Write("conn=" + std::to_string(Id()) + " body cannot be deciphered or unpacks too far");
+        if (FHeld) {
+            if (FHeldMessages.size() >= FLimits.MaxHeldMessages) {
+                Drop("too many messages while a request was in progress");
+                return;
+            }
+            FHeldMessages.push_back(std::move(text));
+            continue;
+        }
+        Deliver(std::move(text));
     }
-    if (status == FrameCutter::Status::Overflow && !FClosing) {
-        FLog.Write("conn=" + std::to_string(Id()) + " dropped: frame larger than " +
-                   std::to_string(FLimits.MaxFrameBytes) + " bytes");
-        FClosing = true;
-        FSocket->abort();
-        Disconnected();
+    if (status == FrameCutter::Status::Overflow && !FClosing)
+        Drop("frame larger than " + std::to_string(FLimits.MaxFrameBytes) + " bytes");
+    else if (!FClosing && !FSession.LoggedIn() && FCutter.Buffered() > FLimits.PreLoginMaxMessage)
+        Drop("message before login larger than " + std::to_string(FLimits.PreLoginMaxMessage) + " bytes");
+}
+
+void ClientConnection::Deliver(std::string text)
+{
+    if (FOnMessage)
+        FOnMessage(*this, text);
+    if (FSession.Budget.Exhausted() && !FClosing)
+        Drop("command budget spent");
+}
+
+void ClientConnection::Hold(bool held)
+{
+    FHeld = held;
+    if (!held && !FHeldMessages.empty())
+        QMetaObject::invokeMethod(this, &ClientConnection::DeliverHeld, Qt::QueuedConnection);
+}
+
+void ClientConnection::DeliverHeld()
+{
+    while (!FHeld && !FClosing && !FHeldMessages.empty()) {
+        std::string text = std::move(FHeldMessages.front());
+        FHeldMessages.pop_front();
+        Deliver(std::move(text));
     }
+}
+
+void ClientConnection::Drop(const std::string &why)
+{
+    FLog.Write("conn=" + std::to_string(Id()) + " dropped: " + why);
+    FClosing = true;
+    FHeldMessages.clear();
+    FSocket->abort();
+    Disconnected();
 }
 
 void ClientConnection::Disconnected()

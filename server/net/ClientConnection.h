@@ -5,10 +5,12 @@
 
 #include <QObject>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 
+class QHostAddress;
 class QTcpSocket;
 
 namespace cr {
@@ -17,8 +19,11 @@ class ServerLog;
 
 // One client connection: reads bytes, cuts frames, deciphers Blowfish-mode bodies and
 // hands each message to the dispatcher; frames (and enciphers) what the server sends.
-// Pings are swallowed. The peer is dropped when it stays silent longer than the idle
-// time-out, when a frame grows past the cap, or when it stops reading what we send.
+// Pings are swallowed. The peer is dropped when it sends no complete message for longer
+// than the idle time-out (bytes of an unfinished frame do not count), when a frame grows
+// past the cap (far lower before login), when a Blowfish body would unpack past its allowance, when it spends
+// its command budget, or when it stops reading what we send. While the server works on a request away from
+// the event loop (a password check), the connection is held: later messages wait in order, up to a cap.
 class ClientConnection : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +31,11 @@ public:
         int IdleTimeoutMs = 60000;
         std::size_t MaxFrameBytes = 1 << 20;
         qint64 MaxPendingWrite = 16 << 20;
+        std::size_t MaxUnpackRatio = 50;
+        std::size_t MinUnpackAllowance = 64 * 1024;
+        std::size_t MaxHeldMessages = 64;
+        std::size_t PreLoginMaxMessage = 64 * 1024; // before login no message needs more
+        CommandBudget::Rates Budget;
     };
     using MessageFn = std::function<void(ClientConnection &, const std::string &)>;
     using ClosedFn = std::function<void(ClientConnection &)>;
@@ -43,12 +53,22 @@ public:
     // Closes the socket after what is queued has been written.
     void Close(const char *why);
     bool Closing() const { return FClosing; }
+    // The key of the per-address limits: the address without port, IPv4 as such.
+    static std::string HostKey(const QHostAddress &address);
+
+    // Holds or releases the messages that arrive after this moment; a release delivers the
+    // waiting ones from the event loop.
+    void Hold(bool held);
+    bool Held() const { return FHeld; }
 
     // Named timer handler; tests call it directly.
     void IdleTimerTimer();
 
 private:
     void ReadyRead();
+    void Deliver(std::string text);
+    void DeliverHeld();
+    void Drop(const std::string &why);
     void Disconnected();
 
     Session FSession;
@@ -62,6 +82,8 @@ private:
     ClosedFn FOnClosed;
     bool FClosing = false;
     bool FClosedReported = false;
+    bool FHeld = false;
+    std::deque<std::string> FHeldMessages;
 };
 
 } // namespace cr

@@ -1,10 +1,13 @@
 #include "net/ConnectionServer.h"
 
+#include "net/DescriptorGuard.h"
 #include "net/SocketListener.h"
 #include "protocol/ServerLog.h"
 
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace cr {
 
@@ -23,10 +26,24 @@ const char *ModeName(Transport mode)
 }
 } // namespace
 
-ConnectionServer::ConnectionServer(ServerLog &log, const Key16 &connectionKey,
-                                   const ClientConnection::Limits &limits)
-    : FLog(log), FConnectionKey(connectionKey), FLimits(limits)
+std::string ConnectionServer::PeerHostOf(qintptr descriptor)
 {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return "?";
+    return ClientConnection::HostKey(QHostAddress(reinterpret_cast<const sockaddr *>(&address)));
+}
+
+ConnectionServer::ConnectionServer(ServerLog &log, const Key16 &connectionKey,
+                                   const ClientConnection::Limits &limits, DescriptorGuard &descriptors,
+                                   int connectionsPerAddress)
+    : FLog(log), FConnectionKey(connectionKey), FLimits(limits), FDescriptors(descriptors),
+      FPerAddress(connectionsPerAddress)
+{
+    ResumeTimer.setSingleShot(true);
+    ResumeTimer.setInterval(1000);
+    connect(&ResumeTimer, &QTimer::timeout, this, &ConnectionServer::ResumeTimerTimer);
 }
 
 ConnectionServer::~ConnectionServer()
@@ -61,6 +78,8 @@ int ConnectionServer::Listen(Transport mode, const QHostAddress &address, int po
         return -1;
     }
     auto listener = std::make_unique<SocketListener>([this, mode](qintptr d) { Accept(mode, d); });
+    connect(listener.get(), &QTcpServer::acceptError, this,
+            [this, mode](QAbstractSocket::SocketError) { AcceptError(mode); });
     if (!listener->listen(address, static_cast<quint16>(port))) {
         FLog.Write(std::string("cannot listen (") + ModeName(mode) + ") on port " + std::to_string(port) +
                    ": " + listener->errorString().toStdString());
@@ -73,8 +92,47 @@ int ConnectionServer::Listen(Transport mode, const QHostAddress &address, int po
     return actual;
 }
 
+void ConnectionServer::AcceptError(Transport mode)
+{
+    // Qt stops a listener whose accept failed (descriptors ran out after all); it listens
+    // again shortly instead of staying deaf.
+    FLog.Write(std::string("accept failed (") + ModeName(mode) +
+               "): " + FListeners[mode]->errorString().toStdString() + "; listening again in a second");
+    if (!ResumeTimer.isActive())
+        ResumeTimer.start();
+}
+
+void ConnectionServer::ResumeTimerTimer()
+{
+    for (auto &[mode, listener] : FListeners)
+        listener->resumeAccepting();
+}
+
+bool ConnectionServer::Admit(const std::string &host)
+{
+    const char *why = nullptr;
+    if (!FDescriptors.Admit())
+        why = "near the descriptor limit";
+    else if (FOpenPerHost[host] >= FPerAddress)
+        why = "too many connections from the address";
+    if (!why)
+        return true;
+    // Logged at the first refusal and then at every power of two, so a flood stays a few lines.
+    ++FRefused;
+    if ((FRefused & (FRefused - 1)) == 0)
+        FLog.Write("connection from " + host + " refused: " + why + " (" + std::to_string(FRefused) +
+                   " refused so far, " + std::to_string(FDescriptors.InUse()) + " of " +
+                   std::to_string(FDescriptors.Limit()) + " descriptors in use)");
+    return false;
+}
+
 void ConnectionServer::Accept(Transport mode, qintptr descriptor)
 {
+    const std::string host = PeerHostOf(descriptor);
+    if (!Admit(host)) {
+        ::close(static_cast<int>(descriptor));
+        return;
+    }
     std::unique_ptr<QTcpSocket> socket;
     if (mode == Transport::Tls) {
         auto ssl = std::make_unique<QSslSocket>();
@@ -106,12 +164,22 @@ void ConnectionServer::Accept(Transport mode, qintptr descriptor)
     FLog.Write("conn=" + std::to_string(id) + " accepted (" + ModeName(mode) + ") from " +
                connection->Sess().PeerAddress);
     FConnections.emplace(id, std::move(connection));
+    ++FOpenPerHost[host];
+    FDescriptors.Opened();
 }
 
 void ConnectionServer::Closed(ClientConnection &connection)
 {
     const std::uint64_t id = connection.Id();
-    FLog.Write("conn=" + std::to_string(id) + " closed");
+    const Session &s = connection.Sess();
+    std::string counts;
+    if (s.BadMessages > 1 || s.RefusedCommands > 1)
+        counts = " (" + std::to_string(s.BadMessages) + " unreadable messages or unknown commands, " +
+                 std::to_string(s.RefusedCommands) + " refused commands)";
+    FLog.Write("conn=" + std::to_string(id) + " closed" + counts);
+    if (const auto it = FOpenPerHost.find(s.PeerHost); it != FOpenPerHost.end() && --it->second <= 0)
+        FOpenPerHost.erase(it);
+    FDescriptors.Closed();
     if (FOnClosed)
         FOnClosed(connection.Sess());
     // The connection is inside one of its own slots now; free it from the event loop.
@@ -166,6 +234,12 @@ void ConnectionServer::SetSessionKey(std::uint64_t connectionId, const std::stri
 {
     if (ClientConnection *c = Connection(connectionId))
         c->SetKeyFromMagicWord(magicWord);
+}
+
+void ConnectionServer::HoldMessages(std::uint64_t connectionId, bool hold)
+{
+    if (ClientConnection *c = Connection(connectionId))
+        c->Hold(hold);
 }
 
 Session *ConnectionServer::FindSession(std::uint64_t connectionId)

@@ -6,23 +6,28 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <map>
 #include <memory>
 #include <optional>
 
 namespace cr {
 
+class DescriptorGuard;
 class SocketListener;
 
 // The TCP side of cardroomd: a listener per transport mode and the live connections.
-// Implements ConnectionHub so handlers can answer and push.
+// Implements ConnectionHub so handlers can answer and push. A new connection is refused
+// (accepted and closed at once, the listener carries on) when its address already holds
+// the configured number of connections or when the process nears its descriptor limit.
 class ConnectionServer : public QObject, public ConnectionHub {
     Q_OBJECT
 public:
     using MessageFn = std::function<void(Session &, const std::string &)>;
     using ClosedFn = std::function<void(Session &)>;
 
-    ConnectionServer(ServerLog &log, const Key16 &connectionKey, const ClientConnection::Limits &limits);
+    ConnectionServer(ServerLog &log, const Key16 &connectionKey, const ClientConnection::Limits &limits,
+                     DescriptorGuard &descriptors, int connectionsPerAddress);
     ~ConnectionServer() override;
 
     void SetHandlers(MessageFn onMessage, ClosedFn onClosed);
@@ -42,9 +47,18 @@ public:
     std::vector<std::uint64_t> ConnectionsOfUser(std::int32_t userId) const override;
     void SetSessionKey(std::uint64_t connectionId, const std::string &magicWord) override;
     Session *FindSession(std::uint64_t connectionId) override;
+    void HoldMessages(std::uint64_t connectionId, bool hold) override;
+
+    // The peer's address of an accepted socket, as ClientConnection::HostKey gives it.
+    static std::string PeerHostOf(qintptr descriptor);
+
+    // Named timer handler: listeners that stopped on an accept error listen again.
+    void ResumeTimerTimer();
 
 private:
     void Accept(Transport mode, qintptr descriptor);
+    bool Admit(const std::string &host);
+    void AcceptError(Transport mode);
     void Closed(ClientConnection &connection);
 
     ServerLog &FLog;
@@ -56,6 +70,11 @@ private:
     std::uint64_t FNextId = 1;
     MessageFn FOnMessage;
     ClosedFn FOnClosed;
+    DescriptorGuard &FDescriptors;
+    int FPerAddress;
+    std::map<std::string, int> FOpenPerHost;
+    std::uint64_t FRefused = 0;
+    QTimer ResumeTimer;
 };
 
 } // namespace cr

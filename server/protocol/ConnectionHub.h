@@ -26,6 +26,13 @@ public:
     virtual void SetSessionKey(std::uint64_t connectionId, const std::string &magicWord) = 0;
     // The session of a live connection, or nullptr.
     virtual Session *FindSession(std::uint64_t connectionId) = 0;
+    // While held, the messages a connection receives wait (in order) instead of being
+    // dispatched; releasing delivers them. For requests finished away from the event loop.
+    virtual void HoldMessages(std::uint64_t connectionId, bool hold)
+    {
+        (void)connectionId;
+        (void)hold;
+    }
 };
 
 } // namespace cr

@@ -1,5 +1,6 @@
 #include "protocol/RequestDispatcher.h"
 
+#include "config/ServerConfig.h"
 #include "protocol/BadRequest.h"
 #include "protocol/ConnectionHub.h"
 #include "protocol/ReplyBuilder.h"
@@ -8,6 +9,8 @@
 #include "protocol/ServerLog.h"
 #include "protocol/Session.h"
 #include "store/Database.h"
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -25,6 +28,15 @@ void RequestDispatcher::Dispatch(Session &session, std::string_view text)
                                text);
     if (!text.empty() && text.front() == '%') {
         DispatchGameAction(session, text);
+        return;
+    }
+    // Every element starts with "<": a message with far more of them than its commands could
+    // need is refused before the parser builds a tree of it.
+    const std::size_t tags = static_cast<std::size_t>(std::count(text.begin(), text.end(), '<'));
+    if (tags > static_cast<std::size_t>(MaxCommands()) * 16 + 16) {
+        session.Budget.Take(session.LoggedIn(), MaxCommands());
+        SendError(session, result::WrongRequestFormat, {}, {},
+                  "more than " + std::to_string(MaxCommands()) + " commands in one message");
         return;
     }
     pugi::xml_document doc;
@@ -45,6 +57,22 @@ void RequestDispatcher::Dispatch(Session &session, std::string_view text)
         SendError(session, result::WrongRequestFormat, {}, rootName, "unknown message");
         return;
     }
+    // Counted before anything runs: a message with too many commands is refused whole, and
+    // every command spends the connection's budget (the message itself was paid for on arrival).
+    int commands = 0;
+    for (pugi::xml_node object = root.first_child(); object && commands <= MaxCommands();
+         object = object.next_sibling())
+        for (pugi::xml_node command = object.first_child(); command && commands <= MaxCommands();
+             command = command.next_sibling())
+            commands += command.type() == pugi::node_element ? 1 : 0;
+    if (commands > MaxCommands()) {
+        session.Budget.Take(session.LoggedIn(), MaxCommands());
+        SendError(session, result::WrongRequestFormat, {}, {},
+                  "more than " + std::to_string(MaxCommands()) + " commands in one message");
+        return;
+    }
+    if (commands > 1 && !session.Budget.Take(session.LoggedIn(), commands - 1))
+        return; // the connection is closed for it
     bool any = false;
     for (pugi::xml_node object = root.first_child(); object; object = object.next_sibling()) {
         if (object.type() != pugi::node_element)
@@ -65,6 +93,11 @@ void RequestDispatcher::Dispatch(Session &session, std::string_view text)
     }
     if (!any)
         SendError(session, result::WrongRequestFormat, {}, {}, "no command");
+}
+
+int RequestDispatcher::MaxCommands() const
+{
+    return std::max(1, FServices.Config.MaxCommandsPerMessage);
 }
 
 void RequestDispatcher::DispatchGameAction(Session &session, std::string_view text)
@@ -102,8 +135,12 @@ void RequestDispatcher::RunCommand(Session &session, const std::string &object, 
     }
     RequestContext ctx(FServices, session, command, object, entry->ReplyObject);
     const auto fail = [&](int code, const std::string &reason) {
-        FServices.Log.Write("fail conn=" + std::to_string(session.ConnectionId) + " " + object + "/" + name +
-                            " result=" + std::to_string(code) + " " + reason);
+        // The first refusal of a connection is logged; the rest are counted and the count
+        // is logged when the connection closes, so a flood cannot fill the disk.
+        if (++session.RefusedCommands == 1)
+            FServices.Log.Write("fail conn=" + std::to_string(session.ConnectionId) + " " + object + "/" +
+                                name + " result=" + std::to_string(code) + " " + reason +
+                                " (further refusals counted)");
         ReplyBuilder reply(entry->ReplyObject);
         reply.Command(name.c_str(), code);
         ctx.Reply(reply);
@@ -134,8 +171,11 @@ void RequestDispatcher::SendError(Session &session, int code, const std::string 
 {
     // Without a known command there is no module to route to; the session object's
     // handler on the client ignores elements it does not know, so this is safe to send.
-    FServices.Log.Write("fail conn=" + std::to_string(session.ConnectionId) + " " + object + "/" + command +
-                        " result=" + std::to_string(code) + " " + reason);
+    // Logged once per connection like refusals, with the count at close.
+    if (++session.BadMessages == 1)
+        FServices.Log.Write("fail conn=" + std::to_string(session.ConnectionId) + " " + object + "/" +
+                            command + " result=" + std::to_string(code) + " " + reason +
+                            " (further ones counted)");
     ReplyBuilder reply("session");
     auto e = reply.Command("error", code);
     if (!object.empty())

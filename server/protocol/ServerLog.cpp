@@ -5,6 +5,9 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <optional>
+#include <pugixml.hpp>
+#include <vector>
 
 namespace cr {
 
@@ -47,55 +50,144 @@ void ServerLog::Write(std::string_view line)
 void ServerLog::WriteMessage(std::string_view prefix, std::string_view xml)
 {
     // Long replies (lobby lists) are cut: the head says what it was, and the log stays readable
-    // and cheap under load. Cutting first is safe: Mask hides an unterminated secret to the end.
+    // and cheap under load. A message of moderate size is masked whole (parsed), then cut; of a
+    // huge one only the head that is logged is masked (as text: it is cut, so it does not parse).
     std::string line(prefix);
+    const std::string masked = Mask(xml.size() <= MaxParsedMessage ? xml : xml.substr(0, MaxLoggedMessage));
     if (xml.size() > MaxLoggedMessage) {
-        line += Mask(xml.substr(0, MaxLoggedMessage));
+        line.append(masked, 0, std::min(masked.size(), MaxLoggedMessage));
         line += " ... (" + std::to_string(xml.size()) + " bytes)";
     } else {
-        line += Mask(xml);
+        line += masked;
     }
     Write(line);
 }
 
-std::string ServerLog::Mask(std::string_view xml)
+namespace {
+
+constexpr std::array<std::string_view, 9> SecretNames = {"password", "newpassword", "oldpassword",
+                                                         "number",   "cvv",         "expmonth",
+                                                         "expyear",  "magicword",   "validationcode"};
+constexpr const char *Hidden = "***";
+
+char Lower(char c)
 {
-    static const std::array<std::string_view, 9> Secret = {"password", "newpassword", "oldpassword",
-                                                           "number",   "cvv",         "expmonth",
-                                                           "expyear",  "magicword",   "validationcode"};
-    const auto isSecret = [](std::string_view name) {
-        for (const auto s : Secret)
-            if (s.size() == name.size() && std::equal(s.begin(), s.end(), name.begin(), [](char a, char b) {
-                    return a == std::tolower(static_cast<unsigned char>(b));
-                }))
-                return true;
-        return false;
-    };
-    std::string out;
-    std::size_t copied = 0; // xml[0, copied) is already in out
-    // Only the places where an attribute value starts are inspected; the rest is copied in runs.
-    for (std::size_t i = xml.find('='); i != std::string_view::npos && i + 1 < xml.size();
-         i = xml.find('=', i + 1)) {
-        const char quote = xml[i + 1];
-        if (quote != '"' && quote != '\'')
-            continue;
-        std::size_t b = i;
-        while (b > 0 && (std::isalnum(static_cast<unsigned char>(xml[b - 1])) || xml[b - 1] == '_'))
-            --b;
-        if (!isSecret(xml.substr(b, i - b)))
-            continue;
-        if (out.empty())
-            out.reserve(xml.size());
-        out.append(xml.substr(copied, i + 2 - copied));
-        out += "***";
-        const std::size_t close = xml.find(quote, i + 2);
-        if (close == std::string_view::npos)
-            return out; // unterminated: masked to the end
-        copied = close;
-        i = close;
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+bool IsSecret(std::string_view name)
+{
+    return std::any_of(SecretNames.begin(), SecretNames.end(),
+                       [&](std::string_view s) { return SameName(s, name); });
+}
+
+bool IsNameChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ':' || c == '.';
+}
+
+// True when some secret attribute name occurs anywhere in the text (as a substring, any case):
+// only then is there anything to mask.
+bool MentionsSecret(std::string_view text)
+{
+    return std::any_of(SecretNames.begin(), SecretNames.end(), [&](std::string_view s) {
+        return std::search(text.begin(), text.end(), s.begin(), s.end(),
+                           [](char a, char b) { return Lower(a) == b; }) != text.end();
+    });
+}
+
+struct StringWriter : pugi::xml_writer {
+    std::string Out;
+    void write(const void *data, size_t size) override { Out.append(static_cast<const char *>(data), size); }
+};
+
+// Masks by attribute name on the parsed document; nothing when the text is not XML.
+std::optional<std::string> MaskParsed(std::string_view xml)
+{
+    pugi::xml_document doc;
+    if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata) ||
+        !doc.document_element())
+        return std::nullopt;
+    std::vector<pugi::xml_node> todo{doc.document_element()};
+    while (!todo.empty()) {
+        const pugi::xml_node n = todo.back();
+        todo.pop_back();
+        for (pugi::xml_attribute a : n.attributes())
+            if (IsSecret(a.name()))
+                a.set_value(Hidden);
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element)
+                todo.push_back(c);
     }
-    out.append(xml.substr(copied));
+    StringWriter w;
+    doc.save(w, "", pugi::format_raw | pugi::format_no_declaration);
+    return std::move(w.Out);
+}
+
+// For text that is not XML: every secret name followed (blanks allowed) by "=" has its value
+// hidden, quoted or not; an unterminated value is hidden to the end.
+std::string MaskText(std::string_view text)
+{
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t eq = text.find('='); eq != std::string_view::npos; eq = text.find('=', eq + 1)) {
+        std::size_t e = eq;
+        while (e > 0 && std::isspace(static_cast<unsigned char>(text[e - 1])))
+            --e;
+        std::size_t b = e;
+        while (b > 0 && IsNameChar(text[b - 1]))
+            --b;
+        if (b < copied || !IsSecret(text.substr(b, e - b)))
+            continue;
+        std::size_t v = eq + 1;
+        while (v < text.size() && std::isspace(static_cast<unsigned char>(text[v])))
+            ++v;
+        if (v < text.size() && (text[v] == '"' || text[v] == '\'')) {
+            const char quote = text[v];
+            out.append(text.substr(copied, v + 1 - copied));
+            out += Hidden;
+            const std::size_t close = text.find(quote, v + 1);
+            if (close == std::string_view::npos)
+                return out;
+            copied = close;
+            eq = close;
+            continue;
+        }
+        out.append(text.substr(copied, v - copied));
+        out += Hidden;
+        std::size_t end = v;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) &&
+               text[end] != '/' && text[end] != '>')
+            ++end;
+        copied = end;
+        eq = end - 1;
+    }
+    out.append(text.substr(copied));
     return out;
+}
+
+} // namespace
+
+std::string ServerLog::Mask(std::string_view text)
+{
+    if (!MentionsSecret(text))
+        return std::string(text);
+    // A table view's game action carries its XML after a "%<process>,<dispatcher>*" head.
+    std::size_t start = 0;
+    if (!text.empty() && text.front() == '%') {
+        const std::size_t star = text.find('*');
+        if (star != std::string_view::npos)
+            start = star + 1;
+    }
+    if (auto masked = MaskParsed(text.substr(start)))
+        return std::string(text.substr(0, start)) + *masked;
+    return MaskText(text);
 }
 
 } // namespace cr

@@ -18,11 +18,14 @@ public:
     void SetEcho(bool toStderr) { FEcho = toStderr; }
     void Write(std::string_view line);
     static constexpr std::size_t MaxLoggedMessage = 2048;
+    static constexpr std::size_t MaxParsedMessage = 64 * 1024;
     // Writes a wire message with its secrets masked, cut after MaxLoggedMessage bytes.
     void WriteMessage(std::string_view prefix, std::string_view xml);
 
     // Replaces the values of the attributes that carry secrets (passwords, card number,
-    // CVV, magic word) with asterisks; works on any text, well-formed or not.
+    // CVV, magic word, validation code) with asterisks, found by attribute name on the parsed
+    // message (any case, any blanks around "="); the masked message is written out again.
+    // Text that is not XML has every value after a secret name and "=" hidden.
     static std::string Mask(std::string_view xml);
 
 private:

@@ -9,32 +9,29 @@ QString Q(const std::string &s)
 {
     return QString::fromStdString(s);
 }
-constexpr std::int64_t FirstHandId = 1000001;
 } // namespace
 
 std::vector<Migration> HandRecorder::Migrations()
 {
-    return {{"tables", 1, [](Database &db) {
-                 db.Exec(QStringLiteral("CREATE TABLE hand_records ("
-                                        "hand_id INTEGER PRIMARY KEY, table_id INTEGER NOT NULL, "
-                                        "table_name TEXT NOT NULL, started_ms INTEGER NOT NULL, "
-                                        "ended_ms INTEGER NOT NULL, content TEXT NOT NULL)"));
-                 db.Exec(QStringLiteral("CREATE TABLE hand_players ("
-                                        "hand_id INTEGER NOT NULL REFERENCES hand_records(hand_id), "
-                                        "user_id INTEGER NOT NULL, seat INTEGER NOT NULL, "
-                                        "content TEXT NOT NULL, PRIMARY KEY (hand_id, user_id))"));
-                 db.Exec(QStringLiteral("CREATE INDEX hand_players_user ON hand_players (user_id, hand_id)"));
-             }}};
+    std::vector<Migration> steps = HandIdReserve::Migrations();
+    steps.push_back(
+        {"tables", 1, [](Database &db) {
+             db.Exec(QStringLiteral("CREATE TABLE hand_records ("
+                                    "hand_id INTEGER PRIMARY KEY, table_id INTEGER NOT NULL, "
+                                    "table_name TEXT NOT NULL, started_ms INTEGER NOT NULL, "
+                                    "ended_ms INTEGER NOT NULL, content TEXT NOT NULL)"));
+             db.Exec(QStringLiteral("CREATE TABLE hand_players ("
+                                    "hand_id INTEGER NOT NULL REFERENCES hand_records(hand_id), "
+                                    "user_id INTEGER NOT NULL, seat INTEGER NOT NULL, "
+                                    "content TEXT NOT NULL, PRIMARY KEY (hand_id, user_id))"));
+             db.Exec(QStringLiteral("CREATE INDEX hand_players_user ON hand_players (user_id, hand_id)"));
+         }});
+    return steps;
 }
 
 std::int64_t HandRecorder::NextHandId()
 {
-    if (FNext == 0) {
-        const auto stored = FDb.Scalar(QStringLiteral("SELECT MAX(hand_id) FROM hand_records"));
-        const std::int64_t last = stored && !stored->isNull() ? stored->toLongLong() : 0;
-        FNext = std::max(last + 1, FirstHandId);
-    }
-    return FNext++;
+    return FIds.Next();
 }
 
 void HandRecorder::Save(const Hand &hand)

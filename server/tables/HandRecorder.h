@@ -1,5 +1,6 @@
 #pragma once
 #include "store/Migration.h"
+#include "tables/HandIdReserve.h"
 
 #include <cstdint>
 #include <map>
@@ -32,9 +33,9 @@ public:
 
     static std::vector<Migration> Migrations();
 
-    explicit HandRecorder(Database &db) : FDb(db) {}
+    explicit HandRecorder(Database &db) : FDb(db), FIds(db) {}
 
-    // Hand ids go on from the highest one stored, so they stay unique across restarts.
+    // Hand ids are reserved durably, so they stay unique across restarts and crashes.
     std::int64_t NextHandId();
     void Save(const Hand &hand);
 
@@ -45,7 +46,7 @@ public:
 
 private:
     Database &FDb;
-    std::int64_t FNext = 0;
+    HandIdReserve FIds;
 };
 
 } // namespace cr

@@ -6,6 +6,30 @@
 
 namespace cr {
 
+QList<QSslCipher> TlsIdentity::OfferedCiphers()
+{
+    QList<QSslCipher> offered;
+    for (const QSslCipher &c : QSslConfiguration::supportedCiphers()) {
+        if (c.protocol() == QSsl::TlsV1_3) {
+            offered << c;
+            continue;
+        }
+        if (c.protocol() != QSsl::TlsV1_2)
+            continue;
+        const QString name = c.name().toUpper();
+        const bool ephemeral =
+            name.startsWith(QLatin1String("ECDHE-")) || name.startsWith(QLatin1String("DHE-"));
+        const bool aead =
+            name.contains(QLatin1String("-GCM-")) || name.contains(QLatin1String("CHACHA20-POLY1305"));
+        const bool anonymousOrPsk =
+            name.contains(QLatin1String("PSK")) || name.contains(QLatin1String("ANON")) ||
+            name.startsWith(QLatin1String("ADH")) || name.startsWith(QLatin1String("AECDH"));
+        if (ephemeral && aead && !anonymousOrPsk)
+            offered << c;
+    }
+    return offered;
+}
+
 std::optional<QSslConfiguration> TlsIdentity::Load(const QString &certificateFile, const QString &keyFile,
                                                    QString *error)
 {
@@ -32,6 +56,7 @@ std::optional<QSslConfiguration> TlsIdentity::Load(const QString &certificateFil
         config.setLocalCertificateChain(chain);
     config.setPrivateKey(key);
     config.setProtocol(QSsl::TlsV1_2OrLater);
+    config.setCiphers(OfferedCiphers());
     config.setPeerVerifyMode(QSslSocket::VerifyNone); // clients do not present certificates
     return config;
 }

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <map>
+#include <sys/stat.h>
 
 using namespace crtest;
 
@@ -274,9 +275,17 @@ TEST_F(Accounts, ForgottenPasswordMailsAFreshOneOnlyWhenEveryDetailMatches)
     EXPECT_EQ(forgot("Jones"), cr::result::UserNotFound);
     EXPECT_EQ(forgot("Smith"), 0);
 
-    QDirIterator it(QDir(Server.DataDir()).filePath(QStringLiteral("mail")), QDir::Files);
+    // The mail holds a password: a folder and a file only the server's user can read.
+    const QString folder = QDir(Server.DataDir()).filePath(QStringLiteral("mail"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    QDirIterator it(folder, QDir::Files);
     ASSERT_TRUE(it.hasNext());
     QFile mail(it.next());
+    EXPECT_FALSE(it.hasNext()); // no temporary file left behind
+    ASSERT_EQ(::stat(QFile::encodeName(mail.fileName()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
     ASSERT_TRUE(mail.open(QIODevice::ReadOnly));
     const auto m =
         QRegularExpression(QStringLiteral("password for player ID Alice_1 is: (\\S+)")).match(mail.readAll());

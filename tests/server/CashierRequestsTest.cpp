@@ -80,7 +80,7 @@ TEST_F(CashierRequests, DepositIsCreditedOnlyForAGoodCardWithinTheLimits)
         {"unknown brand", DepositXml("100.00", Card("amex", "378282246310005", "1234")), 5014},
         {"below the minimum", DepositXml("19.99", Card("visa", "4111111111111111", "123")), 5012},
         {"above the maximum", DepositXml("600.01", Card("visa", "4111111111111111", "123")), 5012},
-        {"negative amount", DepositXml("-100.00", Card("visa", "4111111111111111", "123")), 5012},
+        {"negative amount", DepositXml("-100.00", Card("visa", "4111111111111111", "123")), 5513},
         {"absurd amount", DepositXml("lots", Card("visa", "4111111111111111", "123")), 5513},
         {"play money", DepositXml("100.00", Card("visa", "4111111111111111", "123"), "1"), 5012},
         {"missing amount",

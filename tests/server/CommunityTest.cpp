@@ -2,6 +2,8 @@
 #include "CardRoomTestServer.h"
 #include "accounts/AccountsModule.h"
 #include "accounts/CommunityHandlers.h"
+#include "cashier/Ledger.h"
+#include "cashier/Money.h"
 #include "protocol/ResultCodes.h"
 #include "store/Database.h"
 
@@ -162,8 +164,10 @@ TEST_F(Community, AllInResetOnlyWhenNoneLeftAndOncePerDay)
     EXPECT_EQ(reset(), cr::result::WrongRequest);
 }
 
-TEST_F(Community, TransferOrdersNameAnExistingOtherPlayer)
+TEST_F(Community, TransferOrdersNameAnExistingOtherPlayerAndStayWithinTheBalance)
 {
+    cr::Ledger(Db()).Credit(Me, static_cast<int>(cr::CurrencyType::Real), cr::Money::FromWhole(30), "Deposit",
+                            "test");
     struct Row {
         const char *Label;
         const char *From;
@@ -171,12 +175,16 @@ TEST_F(Community, TransferOrdersNameAnExistingOtherPlayer)
         const char *Amount;
         int Result;
     };
-    for (const Row &row : {Row{"unknown", "carol", "nobody", "10", cr::result::UserNotFound},
-                           Row{"self", "carol", "carol", "10", cr::result::WrongParameter},
-                           Row{"zero", "carol", "dave", "0", cr::result::WrongParameter},
-                           Row{"negative", "carol", "dave", "-5", cr::result::WrongParameter},
-                           Row{"from_someone_else", "dave", "carol", "10", cr::result::WrongRequest},
-                           Row{"ok", "Carol", "dave", "25", 0}}) {
+    for (const Row &row :
+         {Row{"unknown", "carol", "nobody", "10", cr::result::UserNotFound},
+          Row{"self", "carol", "carol", "10", cr::result::WrongParameter},
+          Row{"zero", "carol", "dave", "0", cr::result::WrongParameter},
+          Row{"negative", "carol", "dave", "-5", cr::result::WrongParameter},
+          Row{"from_someone_else", "dave", "carol", "10", cr::result::WrongRequest},
+          Row{"far beyond the balance", "carol", "dave", "1000000000", cr::result::NotEnoughMoney},
+          Row{"just beyond the balance", "carol", "dave", "31", cr::result::NotEnoughMoney},
+          Row{"ok", "Carol", "dave", "25", 0},
+          Row{"beyond what the open order leaves", "carol", "dave", "6", cr::result::NotEnoughMoney}}) {
         SCOPED_TRACE(row.Label);
         Client->Request("user", "<uotransfermoneyto userid=\"" + MeText() + "\" amount=\"" + row.Amount +
                                     "\" transferfrom=\"" + row.From + "\" transferto=\"" + row.To + "\"/>");

@@ -149,28 +149,45 @@ TEST(Database, MigrationsRunOnceInOrderAndRollBackOnFailure)
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM t")->toInt(), 1);
 }
 
-TEST(ServerLog, MasksSecretsInAnyMessage)
+TEST(ServerLog, MasksSecretsByAttributeNameInAnyForm)
 {
     struct Row {
         const char *Label;
         const char *In;
         const char *Out;
     };
-    for (const Row &row : {
-             Row{"login", R"(<uologin loginname="bob" password="pa&quot;ss"/>)",
-                 R"(<uologin loginname="bob" password="***"/>)"},
-             Row{"card",
-                 R"(<card name="visa" number="4111111111111111" cvv="123" expmonth="1" expyear="2030"/>)",
-                 R"(<card name="visa" number="***" cvv="***" expmonth="***" expyear="***"/>)"},
-             Row{"change", R"(<x newpassword='a' oldpassword="b"/>)",
-                 R"(<x newpassword='***' oldpassword="***"/>)"},
-             Row{"magic", R"(<connect magicword="abc" sessionid="5"/>)",
-                 R"(<connect magicword="***" sessionid="5"/>)"},
-             Row{"unterminated", R"(<x password="abc)", R"(<x password="***)"},
-             Row{"capitals", R"(<x PassWord="abc"/>)", R"(<x PassWord="***"/>)"},
-             Row{"lookalike_kept", R"(<x loginpassword_hint="y" numbers="2"/>)",
-                 R"(<x loginpassword_hint="y" numbers="2"/>)"},
-         }) {
+    for (
+        const Row &row : {
+            Row{"login", R"(<uologin loginname="bob" password="pa&quot;ss"/>)",
+                R"(<uologin loginname="bob" password="***"/>)"},
+            Row{"card",
+                R"(<card name="visa" number="4111111111111111" cvv="123" expmonth="1" expyear="2030"/>)",
+                R"(<card name="visa" number="***" cvv="***" expmonth="***" expyear="***"/>)"},
+            Row{"single quotes", R"(<x newpassword='a' oldpassword="b"/>)",
+                R"(<x newpassword="***" oldpassword="***"/>)"},
+            Row{"magic", R"(<connect magicword="abc" sessionid="5"/>)",
+                R"(<connect magicword="***" sessionid="5"/>)"},
+            Row{"blanks around equals", R"(<uologin loginname="bob" password = "hunter22"/>)",
+                R"(<uologin loginname="bob" password="***"/>)"},
+            Row{"card with blanks and mixed quotes",
+                "<objects><object name=\"account\"><aodeposit amount=\"10\"><card number = "
+                "\"4111111111111111\"\n"
+                " cvv ='123' expmonth\t=\"1\"/></aodeposit></object></objects>",
+                R"(<objects><object name="account"><aodeposit amount="10"><card number="***" cvv="***" expmonth="***"/></aodeposit></object></objects>)"},
+            Row{"validation code", R"(<uovalidateemail userid="3" validationcode = "123456"/>)",
+                R"(<uovalidateemail userid="3" validationcode="***"/>)"},
+            Row{"game action", R"(%5,1*<gaaction processid="5" password = "tablepw"/>)",
+                R"(%5,1*<gaaction processid="5" password="***"/>)"},
+            Row{"capitals", R"(<x PassWord="abc"/>)", R"(<x PassWord="***"/>)"},
+            Row{"lookalike_kept", R"(<x loginpassword_hint="y" numbers="2"/>)",
+                R"(<x loginpassword_hint="y" numbers="2"/>)"},
+            Row{"chat naming a password kept", R"(<chat text="my password = &quot;x&quot;"/>)",
+                R"(<chat text="my password = &quot;x&quot;"/>)"},
+            Row{"unterminated", R"(<x password="abc)", R"(<x password="***)"},
+            Row{"not xml, blanks", R"(junk password = "abc" cvv= 123 next)",
+                R"(junk password = "***" cvv= *** next)"},
+            Row{"not xml, value to the end", R"(<x cvv = 'abc)", R"(<x cvv = '***)"},
+        }) {
         SCOPED_TRACE(row.Label);
         EXPECT_EQ(cr::ServerLog::Mask(row.In), row.Out);
     }

@@ -12,7 +12,9 @@
 #include "protocol/Session.h"
 #include "store/Database.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QTimeZone>
 #include <map>
 #include <memory>
@@ -55,6 +57,7 @@ public:
         return out;
     }
     void SetSessionKey(std::uint64_t, const std::string &) override {}
+    void HoldMessages(std::uint64_t connectionId, bool hold) override { Held[connectionId] = hold; }
     cr::Session *FindSession(std::uint64_t connectionId) override
     {
         const auto it = Sessions.find(connectionId);
@@ -64,6 +67,7 @@ public:
     std::map<std::uint64_t, cr::Session *> Sessions;
     std::map<std::uint64_t, std::vector<std::string>> Sent;
     std::vector<std::string> Broadcasts;
+    std::map<std::uint64_t, bool> Held; // a password check is running for the connection
 };
 
 // Milliseconds of a UTC date and time.
@@ -108,6 +112,10 @@ public:
         std::vector<std::string> &box = Hub.Sent[session.ConnectionId];
         const std::size_t before = box.size();
         Dispatcher->Dispatch(session, text);
+        // A login or registration finishes on the event loop once its password is checked.
+        QDeadlineTimer deadline(10000);
+        while (Hub.Held[session.ConnectionId] && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
         return std::vector<std::string>(box.begin() + static_cast<long>(before), box.end());
     }
 
