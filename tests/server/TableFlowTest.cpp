@@ -6,6 +6,9 @@
 
 #include "cashier/Money.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <functional>
 #include <set>
 
@@ -315,8 +318,17 @@ TEST_P(TablePots, EveryPotsElementHoldsEveryChipCollected)
     const auto records = rig.Tables().Hands().HandsOf(me.UserId(), 100);
     ASSERT_GE(records.size(), 8u);
     int pots = 0;
+    // CR_CAPTURE_HANDS names a folder to keep the records in: the table view's tests replay
+    // such records (tableviews/test/data/server-hands/).
+    const QString capture = qEnvironmentVariable("CR_CAPTURE_HANDS");
     for (const auto &hand : records) {
-        const PotLedger l = Audit(rig.Tables().Hands().ContentFor(hand, me.UserId()));
+        const std::string content = rig.Tables().Hands().ContentFor(hand, me.UserId());
+        if (!capture.isEmpty()) {
+            QFile file(QDir(capture).filePath(QStringLiteral("%1-%2.txt").arg(GetParam().Label).arg(hand)));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QByteArray::fromStdString(content));
+        }
+        const PotLedger l = Audit(content);
         pots += l.PotMessages;
         EXPECT_TRUE(l.Faults.empty())
             << "hand " << hand << ": " << (l.Faults.empty() ? "" : l.Faults.front());
