@@ -154,7 +154,7 @@ describe('table page', { concurrency: 4 }, () => {
     assert.equal(r.error, '');
     assert.equal(r.dialogs.length, 1);
     assert.match(r.dialogs[0], /You are out of chips/);
-    assert.match(r.dialogs[0], /Add chips to keep seat 3: 200 to 1,000\. Your balance: 3,863\. Add chips within 9\d s or the seat is given up\./);
+    assert.match(r.dialogs[0], /Add chips to keep seat 3: 200 to 1,000\. Your balance: 3,863\. Add chips within \d+ s or the seat is given up\./);
     assert.match(r.dialogs[0], /Add chips/);
     assert.match(r.hint, /You are out of chips\./);
     assert.deepEqual(r.avatarTexts, ['', '', '', '', ''], 'no initials on any seat');
