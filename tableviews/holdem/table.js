@@ -2572,14 +2572,14 @@ function wireEvents() {
     readBox();
     render();
   });
-  $('betAmount').addEventListener('change', () => {
-    if (readBox()) $('betAmount').value = wireAmount(betValue);
+  // The box already showing the amount the button sends keeps its note until the next typing.
+  const commitBox = () => {
+    if ($('betAmount').value !== wireAmount(betValue) && readBox()) $('betAmount').value = wireAmount(betValue);
     render();
-  });
+  };
+  $('betAmount').addEventListener('change', commitBox);
   $('betAmount').addEventListener('keydown', (ev) => {
-    if (ev.key !== 'Enter') return;
-    if (readBox()) $('betAmount').value = wireAmount(betValue);
-    render();
+    if (ev.key === 'Enter') commitBox();
   });
   const syncBuyIn = (value) => {
     if (state.buyIn) state.buyIn.amount = value;
