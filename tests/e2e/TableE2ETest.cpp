@@ -126,6 +126,9 @@ TEST_F(TableE2E, LoggedInPlayerSitsDownAndPlaysToAShowdown)
     // showdown has been shown at the table.
     const QRegularExpression turn(QStringLiteral("<turn seat=\"%1\"[^>]*options=\"([^\"]*)\"").arg(seat));
     int answered = 0;
+    // The robots deal on while the player watches: only a showdown after the player's own first
+    // turn counts.
+    qsizetype firstTurn = -1;
     const bool showdown = WaitFor(
         [&] {
             Logger.Flush();
@@ -133,6 +136,8 @@ TEST_F(TableE2E, LoggedInPlayerSitsDownAndPlaysToAShowdown)
             int turns = 0;
             QString options;
             for (const auto &m : turn.globalMatch(now)) {
+                if (firstTurn < 0)
+                    firstTurn = m.capturedStart();
                 ++turns;
                 options = m.captured(1);
             }
@@ -144,7 +149,7 @@ TEST_F(TableE2E, LoggedInPlayerSitsDownAndPlaysToAShowdown)
                                                                                    : QStringLiteral("fold");
                 PlayerSends(*form, QStringLiteral("<gaaction><act type=\"%1\"/></gaaction>").arg(type));
             }
-            return now.contains(QStringLiteral("<show seat="));
+            return firstTurn >= 0 && now.indexOf(QStringLiteral("<show seat="), firstTurn) >= 0;
         },
         180000);
     Screenshot(form, QStringLiteral("midhand"));
