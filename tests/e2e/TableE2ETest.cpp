@@ -52,7 +52,9 @@ TEST_F(TableE2E, OpensFromTheLobbyRunsAndResumesAfterTheConnectionDrops)
     // Files, view, check-enter, snapshot: the table runs and its window shows.
     ASSERT_TRUE(WaitFor([&] { return table->FState == psRunning && form->isVisible(); }, 60000))
         << "state " << int(table->FState);
-    ASSERT_TRUE(WaitFor([&] { return !table->FBusy && table->FQueue.empty(); }, 10000));
+    // The robots deal on while the player watches: wait for a moment between two messages.
+    ASSERT_TRUE(WaitFor([&] { return !table->FBusy && table->FQueue.empty(); }, 30000))
+        << "busy " << table->FBusy << ", " << table->FQueue.size() << " queued";
     // Let the robots play a little, so the picture shows a hand under way.
     WaitFor([] { return false; }, 4000);
     Screenshot(form, QStringLiteral("running"));
