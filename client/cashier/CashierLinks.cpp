@@ -59,6 +59,7 @@ void CashierLinks::Attach(TCashierModule &Cashier, TUserModule *User, TLobbyModu
             Reserved = Cashier.Reserved(CurrencyID).ToText();
             return true;
         };
+        Process->Hooks().RefreshBalance = [&Cashier] { Cashier.RefreshBalances(); };
         Process->Hooks().ShowCashier.Set(&Cashier, [&Cashier] { Cashier.ShowCashier(); });
     }
 }
@@ -77,6 +78,7 @@ void CashierLinks::Detach(TCashierModule &Cashier, TUserModule *User, TLobbyModu
     }
     if (Process) {
         Process->Hooks().Balance = nullptr;
+        Process->Hooks().RefreshBalance = nullptr;
         Process->Hooks().ShowCashier.Clear();
     }
 }

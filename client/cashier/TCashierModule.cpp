@@ -245,6 +245,7 @@ void TCashierModule::Do_Deposit(const pugi::xml_node &Node)
     SetRealMoneyBalance(Node);
     OnDepositDone();
     OnCashierChanged();
+    FLinks.UpdateUserBalance(*FBalances);
 }
 
 void TCashierModule::Do_Withdrawal(const pugi::xml_node &Node)
@@ -256,6 +257,7 @@ void TCashierModule::Do_Withdrawal(const pugi::xml_node &Node)
     SetRealMoneyBalance(Node);
     OnWithdrawalDone();
     OnCashierChanged();
+    FLinks.UpdateUserBalance(*FBalances);
 }
 
 void TCashierModule::Do_GetHistory(const pugi::xml_node &Node)
@@ -305,6 +307,14 @@ void TCashierModule::ShowCashier()
                 FRequests.GetBalanceInfo();
             OnShowCashier();
         });
+    });
+}
+
+void TCashierModule::RefreshBalances()
+{
+    Guarded("RefreshBalances", [this] {
+        if (Logged() && FRequests.GetBalanceInfo)
+            FRequests.GetBalanceInfo();
     });
 }
 

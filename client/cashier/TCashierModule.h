@@ -113,6 +113,9 @@ public:
     const TDataList &History() const { return *FHistory; }
     // "balance" and "reserved" of a currency type; 0 when the type is missing.
     TCurrency Balance(int CurrencyTypeID) const;
+    // Asks the server for the balances again (logged in only); the reply updates the cashier
+    // and every table.
+    void RefreshBalances();
     TCurrency Reserved(int CurrencyTypeID) const;
     // Names for the address views: the state's long name (else FProvince) and the
     // country's name (else empty).

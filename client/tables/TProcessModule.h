@@ -62,6 +62,8 @@ public:
         TEventSlot<std::function<void()>> SetAfterLoginAction;
         // Cashier module: the "balance" and "reserved" texts of a currency; false when unknown.
         std::function<bool(int CurrencyID, QString &Balance, QString &Reserved)> Balance;
+        // Asks the server for the balances again; the answer reaches every table.
+        std::function<void()> RefreshBalance;
         TEventSlot<> ShowCashier;
         // Lobby module (defaults to the global lobby module).
         TEventSlot<> MinimizeLobbyWindow;
@@ -176,7 +178,7 @@ public:
     static constexpr int DefaultViewWidth = 784;
     static constexpr int DefaultViewHeight = 552;
     // The options every table gets, in this order.
-    static const char *const TableOptionNames[7];
+    static const char *const TableOptionNames[8];
 
 private:
     using ViewCommand = void (TProcessModule::*)(TGameProcess &, const pugi::xml_node &);

@@ -11,9 +11,9 @@
 #include <sstream>
 #include <stdexcept>
 
-const char *const TProcessModule::TableOptionNames[7] = {
+const char *const TProcessModule::TableOptionNames[8] = {
     "DeckColor",    "Use4ColorsDeck",       "EnableAnimation", "EnableChatBubbles",
-    "EnableSounds", "ReverseStereoPanning", "ChatMode"};
+    "EnableSounds", "ReverseStereoPanning", "ChatMode",        "ConfirmLeave"};
 
 namespace {
 

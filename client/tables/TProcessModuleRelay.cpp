@@ -309,10 +309,15 @@ void TProcessModule::View_WindowState(TGameProcess &Process, const pugi::xml_nod
 void TProcessModule::View_GetUserBalance(TGameProcess &Process, const pugi::xml_node &Node)
 {
     Process.FCurrencyID = IntAttr(Node, "id", 0);
-    if (FLinks.Logged && FLinks.Logged())
-        Send(Process, GetBalanceXML(Process), false);
-    else
+    if (!FLinks.Logged || !FLinks.Logged()) {
         FLinks.ShowLogin();
+        return;
+    }
+    // The view asks after every move of money (a buy-in, a stand-up, chips added): it gets
+    // what is known now, and the server's fresh balances follow to every table.
+    Send(Process, GetBalanceXML(Process), false);
+    if (FLinks.RefreshBalance)
+        FLinks.RefreshBalance();
 }
 
 void TProcessModule::View_Options(TGameProcess &, const pugi::xml_node &Node)

@@ -204,8 +204,9 @@ bool PokerTable::StartHand()
     }
     FHandInProgress = true;
 
+    // Stud has no button: the deal starts from the button's place but nobody holds it.
     ev::HandStarted started{FHandId,
-                            ButtonSeat(),
+                            FVariant.FBringIn ? 0 : ButtonSeat(),
                             FVariant.FBringIn ? 0 : FConfig.FSmallBlind,
                             FVariant.FBringIn ? 0 : FConfig.FBigBlind,
                             FConfig.FAnte,
@@ -225,6 +226,10 @@ bool PokerTable::StartHand()
             if (i == button)
                 break;
         }
+    // Every "pots" event follows a collection: the antes are in the middle before any blind
+    // is posted, so the bets in front of the seats are never counted twice.
+    if (CollectedAmount() > 0)
+        FEvents.emplace_back(ev::PotsChanged{CollectedPots()});
     if (!FVariant.FBringIn) {
         // Heads-up the button posts the small blind; otherwise the two seats after the button.
         int players = 0;
@@ -313,8 +318,6 @@ void PokerTable::DealStreetCards()
     FBoard.insert(FBoard.end(), boardCards.begin(), boardCards.end());
     if (FStreet > 0) {
         FEvents.emplace_back(ev::StreetStarted{street.FName, boardCards});
-        FEvents.emplace_back(ev::PotsChanged{CollectedPots()});
-    } else if (CollectedAmount() > 0) {
         FEvents.emplace_back(ev::PotsChanged{CollectedPots()});
     }
     if (shared || perPlayer == 0)

@@ -259,6 +259,7 @@ void GameMessages::AppendSnapshot(pugi::xml_node parent, const char *name, const
     Set(s, "name", facts.Name);
     Set(s, "currency", facts.Currency);
     Set(s, "sign", facts.Sign);
+    Set(s, "chipunit", Amount(c.FChipUnit));
     SetAmount(s, "sb", v.FBringIn ? 0 : c.FSmallBlind);
     SetAmount(s, "bb", v.FBringIn ? 0 : c.FBigBlind);
     SetAmount(s, "ante", c.FAnte);
@@ -271,7 +272,7 @@ void GameMessages::AppendSnapshot(pugi::xml_node parent, const char *name, const
     Set(s, "tournament", facts.Tournament ? "1" : "0");
     const bool live = table.HandInProgress();
     Set(s, "handid", live ? table.HandId() : 0);
-    Set(s, "dealer", table.ButtonSeat());
+    Set(s, "dealer", v.FBringIn ? 0 : table.ButtonSeat());
     Set(s, "street", live ? table.StreetName() : std::string());
     Set(s, "board", live ? CardsToString(table.Board()) : std::string());
     for (int n = 1; n <= table.SeatCount(); ++n) {

@@ -42,10 +42,12 @@ TableProcess::TableProcess(TableHost host, TableSetup setup, std::unique_ptr<Ran
     TurnTimer.setSingleShot(true);
     RobotTimer.setSingleShot(true);
     NextHandTimer.setSingleShot(true);
+    RebuyTimer.setSingleShot(true);
     connect(&TurnTimer, &QTimer::timeout, this, &TableProcess::TurnTimerTimer);
     connect(&RobotTimer, &QTimer::timeout, this, &TableProcess::RobotTimerTimer);
     connect(&NextHandTimer, &QTimer::timeout, this, &TableProcess::NextHandTimerTimer);
     connect(&AwayTimer, &QTimer::timeout, this, &TableProcess::AwayTimerTimer);
+    connect(&RebuyTimer, &QTimer::timeout, this, &TableProcess::RebuyTimerTimer);
     AwayTimer.start(60000);
     SeatRobots();
     Pump();
@@ -118,6 +120,21 @@ void TableProcess::SendSnapshot(std::uint64_t connectionId, const char *name)
     GameMessages::AppendSnapshot(doc, name, *FTable, FSetup.Facts, viewer,
                                  [this](int seat) { return FaceOf(seat); });
     SendToWatcher(connectionId, NodeText(doc.first_child()));
+    if (RebuyOffered(viewer))
+        SendRebuyOffer(connectionId, viewer);
+}
+
+bool TableProcess::RebuyOffered(int seat) const
+{
+    const auto it = FSeats.find(seat);
+    return it != FSeats.end() && !it->second.Robot && it->second.RebuyUntilMs > 0;
+}
+
+void TableProcess::SendRebuyOffer(std::uint64_t connectionId, int seat)
+{
+    const std::int64_t left = std::max<std::int64_t>(0, FSeats.at(seat).RebuyUntilMs - NowMs());
+    SendToWatcher(connectionId, "<rebuy seat=\"" + std::to_string(seat) + "\" time=\"" +
+                                    std::to_string((left + 999) / 1000) + "\"/>");
 }
 
 void TableProcess::SendError(std::uint64_t connectionId, int code, const std::string &text)
@@ -205,6 +222,10 @@ void TableProcess::Deliver(const std::vector<TableEvent> &events)
         if (!body.empty())
             SendToWatcher(conn, body);
     }
+    std::vector<std::pair<std::uint64_t, std::string>> after;
+    after.swap(FAfterBatch);
+    for (const auto &[conn, body] : after)
+        SendToWatcher(conn, body);
 }
 
 void TableProcess::Settle(const TableEvent &event)
@@ -236,7 +257,39 @@ void TableProcess::Settle(const TableEvent &event)
         FSeatRecords.clear();
         SaveSeats();
         PushLobby();
+    } else if (const auto *busted = std::get_if<ev::PlayerBusted>(&event)) {
+        OfferRebuy(busted->FSeat);
     }
+}
+
+void TableProcess::OfferRebuy(int seat)
+{
+    const auto it = FSeats.find(seat);
+    if (it == FSeats.end() || it->second.Robot)
+        return;
+    it->second.RebuyUntilMs = NowMs() + FHost.Timing.RebuyMs;
+    Log("seat " + std::to_string(seat) + " is out of chips; offered to add chips");
+    // The player's own windows offer the buy-in; everyone else sees the seat empty-handed.
+    for (const auto &[conn, w] : FWatchers)
+        if (w.UserId == it->second.UserId) {
+            const std::int64_t seconds = (FHost.Timing.RebuyMs + 999) / 1000;
+            FAfterBatch.emplace_back(conn, "<rebuy seat=\"" + std::to_string(seat) + "\" time=\"" +
+                                               std::to_string(seconds) + "\"/>");
+        }
+    StartRebuyTimer();
+}
+
+void TableProcess::StartRebuyTimer()
+{
+    std::int64_t next = 0;
+    for (const auto &[seat, o] : FSeats)
+        if (o.RebuyUntilMs > 0 && (next == 0 || o.RebuyUntilMs < next))
+            next = o.RebuyUntilMs;
+    if (next == 0) {
+        RebuyTimer.stop();
+        return;
+    }
+    RebuyTimer.start(static_cast<int>(std::clamp<std::int64_t>(next - NowMs(), 0, 24LL * 3600 * 1000)));
 }
 
 void TableProcess::SaveSeats()
@@ -320,14 +373,26 @@ void TableProcess::ScheduleNext()
     RobotTimer.stop();
     if (FTable->HandInProgress() || NextHandTimer.isActive())
         return;
-    // Robots do not play among themselves: a hand needs a human ready to play.
+    if (ReadyToDeal())
+        NextHandTimer.start(FHost.Timing.NextHandMs);
+}
+
+bool TableProcess::ReadyToDeal() const
+{
+    // Hands go on whenever two players can play, robots included (they are topped up before
+    // the deal), as long as somebody is at the table: a seated player (even sitting out or
+    // out of chips) or a watcher. An empty table of robots rests.
+    const bool someone = !FWatchers.empty() || std::any_of(FSeats.begin(), FSeats.end(),
+                                                           [](const auto &o) { return !o.second.Robot; });
+    if (!someone)
+        return false;
+    int ready = 0;
     for (const auto &[seat, o] : FSeats) {
         const SeatState &s = FTable->Seat(seat);
-        if (!o.Robot && s.FOccupied && !s.FSittingOut && s.FConnected && s.FStack > 0) {
-            NextHandTimer.start(FHost.Timing.NextHandMs);
-            return;
-        }
+        if (s.FOccupied && !s.FSittingOut && !s.FLeaving && s.FConnected && (o.Robot || s.FStack > 0))
+            ++ready;
     }
+    return ready >= 2;
 }
 
 void TableProcess::StartNextHand()
@@ -442,6 +507,30 @@ void TableProcess::NextHandTimerTimer()
     }
 }
 
+void TableProcess::RebuyTimerTimer()
+{
+    try {
+        const std::int64_t now = NowMs();
+        std::vector<int> out;
+        for (auto &[seat, o] : FSeats) {
+            if (o.Robot || o.RebuyUntilMs == 0 || o.RebuyUntilMs > now)
+                continue;
+            o.RebuyUntilMs = 0;
+            const SeatState &s = FTable->Seat(seat);
+            if (s.FStack + s.FPendingChips == 0)
+                out.push_back(seat);
+        }
+        for (const int seat : out) {
+            Log("seat " + std::to_string(seat) + " added no chips in time, standing up");
+            FTable->StandUp(seat);
+        }
+        StartRebuyTimer();
+        Pump();
+    } catch (const std::exception &e) {
+        Crash(e.what());
+    }
+}
+
 void TableProcess::AwayTimerTimer()
 {
     try {
@@ -471,6 +560,7 @@ void TableProcess::ReturnEveryone(const char *why)
     TurnTimer.stop();
     RobotTimer.stop();
     NextHandTimer.stop();
+    RebuyTimer.stop();
     for (auto &[seat, o] : FSeats) {
         if (o.Robot)
             continue;

@@ -24,6 +24,8 @@ class TableDirectory;
 struct TableTiming {
     int RobotThinkMs = 1200;
     int NextHandMs = 3000;
+    // How long a player who lost every chip has to add chips before being stood up.
+    int RebuyMs = 90000;
 };
 
 // Everything a table needs from the rest of the server.
@@ -102,6 +104,11 @@ public:
     // not stay on a table its owner has left for good.
     void AwayTimerTimer();
     static constexpr int AwayMinutes = 5;
+    // A player out of chips who has not added any in time is stood up (the stack is empty;
+    // the seat's reservation goes back).
+    void RebuyTimerTimer();
+    // Whether the seat's player is out of chips and may still add some.
+    bool RebuyOffered(int seat) const;
 
 private:
     struct Occupant {
@@ -110,7 +117,8 @@ private:
         SeatFace Face;
         std::int64_t Reserved = 0; // ledger reservation for this seat
         std::int64_t RobotStake = 0;
-        int MinutesAway = 0; // whole minutes disconnected
+        int MinutesAway = 0;           // whole minutes disconnected
+        std::int64_t RebuyUntilMs = 0; // out of chips: add some before this time, else stand up
     };
     struct Watcher {
         std::int32_t UserId = 0;
@@ -142,6 +150,10 @@ private:
     void Deliver(const std::vector<TableEvent> &events);
     void Settle(const TableEvent &event);
     void ScheduleNext();
+    bool ReadyToDeal() const;
+    void OfferRebuy(int seat);
+    void SendRebuyOffer(std::uint64_t connectionId, int seat);
+    void StartRebuyTimer();
     bool RobotMove();
     void StartNextHand();
     void TopUpRobots();
@@ -171,10 +183,13 @@ private:
     // The hand being recorded.
     HandRecorder::Hand FRecord;
     std::map<int, std::string> FSeatRecords; // seat -> content as that seat sees it
+    // Messages that follow the batch being delivered (the rebuy offer after "handend").
+    std::vector<std::pair<std::uint64_t, std::string>> FAfterBatch;
     QTimer TurnTimer;
     QTimer RobotTimer;
     QTimer NextHandTimer;
     QTimer AwayTimer;
+    QTimer RebuyTimer;
 };
 
 } // namespace cr

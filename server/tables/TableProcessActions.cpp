@@ -245,6 +245,9 @@ void TableProcess::AddChips(const TableRequester &who, pugi::xml_node action)
     if (s.FLeaving || s.FStack + s.FPendingChips + amount > FSetup.Facts.MaxBuyIn)
         throw Refusal{BadAmount,
                       "Your stack may not pass " + GameMessages::Amount(FSetup.Facts.MaxBuyIn) + "."};
+    // Out of chips, the player buys in again: at least the table's minimum.
+    if (s.FStack + s.FPendingChips == 0 && amount < FSetup.Facts.MinBuyIn)
+        throw Refusal{BadAmount, "Add at least " + GameMessages::Amount(FSetup.Facts.MinBuyIn) + "."};
     try {
         Ledger(FHost.Services.Db)
             .ReserveBuyIn(who.UserId, FSetup.Facts.Currency, amount,
@@ -255,6 +258,7 @@ void TableProcess::AddChips(const TableRequester &who, pugi::xml_node action)
     FSeats[seat].Reserved += amount;
     if (const std::string error = FTable->AddChips(seat, amount); !error.empty())
         throw std::logic_error("chips reserved but not added: " + error);
+    FSeats[seat].RebuyUntilMs = 0;
     SaveSeats();
 }
 

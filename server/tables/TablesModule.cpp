@@ -21,12 +21,18 @@ namespace cr {
 
 namespace {
 
-constexpr Chips ChipUnit = 100; // one cent: tables never deal in parts of a cent
+constexpr int PlayMoney = 1;
 constexpr int TurnSeconds = 20;
 
-Chips RoundToUnit(Chips amount)
+// Play chips are whole chips; money tables deal in cents, never in parts of a cent.
+Chips ChipUnitOf(int currency)
 {
-    return std::max(ChipUnit, amount / ChipUnit * ChipUnit);
+    return currency == PlayMoney ? Money::Unit : Money::Unit / 100;
+}
+
+Chips RoundToUnit(Chips amount, Chips unit)
+{
+    return std::max(unit, amount / unit * unit);
 }
 
 TableDirectory *DirectoryOf(ServerServices &services)
@@ -147,10 +153,11 @@ std::optional<TableConfig> TablesModule::ConfigFor(const LobbyTable &t)
     c.FGameType = static_cast<GameType>(t.GameTypeId);
     c.FLimit = static_cast<LimitType>(static_cast<int>(t.Limit));
     c.FSeatCount = t.Seats;
-    c.FChipUnit = ChipUnit;
+    const Chips unit = ChipUnitOf(t.Currency);
+    c.FChipUnit = unit;
     c.FTurnSeconds = TurnSeconds;
-    c.FSmallBlind = RoundToUnit(t.SmallBlind);
-    c.FBigBlind = RoundToUnit(t.BigBlind);
+    c.FSmallBlind = RoundToUnit(t.SmallBlind, unit);
+    c.FBigBlind = RoundToUnit(t.BigBlind, unit);
     if (c.FLimit == LimitType::FixedLimit) {
         c.FSmallBet = c.FBigBlind; // the lobby lists fixed limit by its small bet
         c.FBigBet = 2 * c.FBigBlind;
@@ -159,8 +166,8 @@ std::optional<TableConfig> TablesModule::ConfigFor(const LobbyTable &t)
     if (variant && variant->FBringIn) {
         c.FSmallBet = c.FBigBlind;
         c.FBigBet = 2 * c.FBigBlind;
-        c.FBringIn = RoundToUnit(c.FBigBlind / 4);
-        c.FAnte = RoundToUnit(c.FBigBlind / 10);
+        c.FBringIn = RoundToUnit(c.FBigBlind / 4, unit);
+        c.FAnte = RoundToUnit(c.FBigBlind / 10, unit);
     }
     if (!c.Validate().empty())
         return std::nullopt;
@@ -177,8 +184,9 @@ TableProcess *TablesModule::Open(const LobbyTable &listed)
     setup.Facts.Name = listed.Name;
     setup.Facts.Currency = listed.Currency;
     setup.Facts.Sign = Money::Sign(listed.Currency);
-    setup.Facts.MinBuyIn = RoundToUnit(listed.MinBuyIn);
-    setup.Facts.MaxBuyIn = std::max(setup.Facts.MinBuyIn, listed.MaxBuyIn / ChipUnit * ChipUnit);
+    const Chips unit = config->FChipUnit;
+    setup.Facts.MinBuyIn = RoundToUnit(listed.MinBuyIn, unit);
+    setup.Facts.MaxBuyIn = std::max(setup.Facts.MinBuyIn, listed.MaxBuyIn / unit * unit);
     setup.Config = *config;
     setup.Robots = RobotsFor(listed.Seats);
     if (const auto hash = FServices->Db.Scalar(

@@ -1,7 +1,7 @@
 // The player's choices when it is their turn: which buttons, the bet slider's range and step,
 // and the preset amounts. All amounts in cents; bet and raise amounts are "total bet to".
 
-import { formatAmount } from './money.js';
+import { tableAmount, parseAmount } from './money.js';
 
 // Everything already in the middle: collected pots plus the bets in front of the seats.
 export function potTotal(table) {
@@ -20,8 +20,10 @@ export function betLimits(table, turn) {
   return { min, max, fixed: min === max };
 }
 
-// Smallest sensible step: whole units when the stakes are whole, else cents.
+// The smallest step of a bet: the table's chip unit (a whole chip at play-chip tables, a cent
+// at money tables); without one, whole units when the stakes are whole, else cents.
 export function sliderStep(table) {
+  if (table.chipunit > 0) return table.chipunit;
   const stakes = [table.sb, table.bb, table.smallbet, table.ante].filter((v) => v > 0);
   return stakes.every((v) => v % 100 === 0) ? 100 : 1;
 }
@@ -32,6 +34,28 @@ export function clampBet(amount, limits, step = 1) {
   if (v < limits.min) v = limits.min;
   if (v > limits.max) v = limits.max;
   return v;
+}
+
+// What the player typed in the bet box, read against the slider: the amount the raise button
+// will send, and whether it had to be brought inside the limits ("min"/"max", or "" when the
+// typed amount stands; "bad" when the text is no amount, which keeps the last value).
+export function readBetBox(text, slider, last) {
+  const typed = parseAmount(String(text), NaN);
+  if (!Number.isFinite(typed)) return { value: last, clamped: 'bad' };
+  const value = clampBet(typed, slider, slider.step || 1);
+  if (typed < slider.min) return { value, clamped: 'min' };
+  if (typed > slider.max) return { value, clamped: 'max' };
+  return { value, clamped: value === typed ? '' : 'step' };
+}
+
+// The note under the bet box when a typed amount was brought inside the limits.
+export function betBoxNote(read, table) {
+  const money = (c) => tableAmount(c, table);
+  if (read.clamped === 'min') return `The least you can bet is ${money(read.value)}`;
+  if (read.clamped === 'max') return `The most you can bet is ${money(read.value)}`;
+  if (read.clamped === 'step') return `Rounded to ${money(read.value)}`;
+  if (read.clamped === 'bad') return 'Type an amount';
+  return '';
 }
 
 // "½ pot", "Pot" and "All-in" presets as totals to bet to, clamped to the limits. A pot-sized
@@ -52,11 +76,11 @@ export function betPresets(table, turn) {
 }
 
 // The buttons to show for this turn, in order, each with its caption and the act it sends.
-export function actionButtons(table, turn, sign = '') {
+export function actionButtons(table, turn) {
   const opts = new Set(turn.options || []);
   const limits = betLimits(table, turn);
   const seat = table.seatMap[turn.seat] || { bet: 0, stack: 0 };
-  const money = (c) => formatAmount(c, sign);
+  const money = (c) => tableAmount(c, table);
   const allInAt = seat.bet + seat.stack;
   const buttons = [];
   if (opts.has('fold')) buttons.push({ type: 'fold', label: 'Fold' });
@@ -78,7 +102,7 @@ export function actionButtons(table, turn, sign = '') {
 }
 
 // Caption of a bet/raise button for the amount on the slider.
-export function betCaption(button, amount, sign = '') {
-  if (amount >= button.allInAt) return `All-in ${formatAmount(amount, sign)}`;
-  return `${button.label} ${formatAmount(amount, sign)}`;
+export function betCaption(button, amount, table) {
+  if (amount >= button.allInAt) return `All-in ${tableAmount(amount, table)}`;
+  return `${button.label} ${tableAmount(amount, table)}`;
 }

@@ -2,7 +2,7 @@
 // and when only watching. Returns plain descriptions the page turns into buttons.
 
 import { actionButtons, betLimits, betPresets, sliderStep } from './betting.js';
-import { formatAmount } from './money.js';
+import { tableAmount } from './money.js';
 import { mySeat, isReplay } from './state.js';
 
 // Decisions can be chosen ahead while the player is in a hand that still has betting to come.
@@ -29,7 +29,7 @@ export function controlsModel(state) {
   const turn = t.turn;
   if (me > 0 && turn && turn.seat === me && !turn.acted && state.connected) {
     model.mode = 'turn';
-    model.buttons = actionButtons(t, turn, t.sign);
+    model.buttons = actionButtons(t, turn);
     const raise = model.buttons.find((b) => b.slider);
     if (raise) {
       const limits = betLimits(t, turn);
@@ -46,6 +46,10 @@ export function controlsModel(state) {
         ? { intent: 'sitOut', args: { value: false }, label: "I'm back" }
         : { intent: 'sitOut', args: { value: true }, label: 'Sit out' },
     ];
+    // Out of chips between hands: the buy-in window can be opened again.
+    if (!t.tournament && seat.stack === 0 && seat.state !== 'active' && seat.state !== 'allin') {
+      model.seatButtons.unshift({ intent: 'openRebuy', label: 'Add chips' });
+    }
     // A tournament seat is kept until the player is out of chips.
     if (!t.tournament) model.seatButtons.push({ intent: 'stand', label: 'Stand up' });
     model.message = turn ? `Waiting for ${t.seatMap[turn.seat] ? t.seatMap[turn.seat].name : 'the next player'}…` : '';
@@ -57,13 +61,16 @@ export function controlsModel(state) {
       ].map((p) => ({ ...p, checked: state.preAction === p.kind }));
     }
     if (seat.state === 'sitout') model.message = 'You are sitting out.';
+    if (!t.tournament && seat.stack === 0 && seat.state !== 'active' && seat.state !== 'allin') {
+      model.message = 'You are out of chips.';
+    }
     return model;
   }
   model.mode = 'watching';
   const free = t.seats - Object.keys(t.seatMap).length;
   if (t.tournament) model.message = 'Watching the tournament table.';
   else if (state.user.id <= 0) model.message = 'Log in and pick an empty seat to play.';
-  else if (free > 0) model.message = `Pick an empty seat to play (buy-in ${formatAmount(t.minbuyin, t.sign)}–${formatAmount(t.maxbuyin, t.sign)}).`;
+  else if (free > 0) model.message = `Pick an empty seat to play (buy-in ${tableAmount(t.minbuyin, t)}–${tableAmount(t.maxbuyin, t)}).`;
   else model.message = state.waiting.value ? 'You are on the waiting list.' : 'The table is full.';
   if (!t.tournament && free === 0 && !state.waiting.value) model.seatButtons.push({ intent: 'waitingList', label: 'Join waiting list' });
   if (state.user.id <= 0) model.seatButtons.push({ intent: 'login', label: 'Log in' });

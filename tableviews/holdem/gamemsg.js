@@ -3,13 +3,13 @@
 
 import { gameKey, gameInfo, LIMIT_TITLE, stageOfStreet, isPastFirstRound } from './games.js';
 import { parseCards, parseUp } from './cards.js';
-import { formatAmount } from './money.js';
+import { tableAmount } from './money.js';
 import {
   attrInt, attrStr, attrAmount, attrFlag, send, effect, isReplay, mySeat, seatFromElement,
   turnFromElement, potFromElement, addHistory, addChat, setNotice, requestAvatar, sendAction,
 } from './state.js';
 
-const money = (ctx, cents) => formatAmount(cents, ctx.state.table ? ctx.state.table.sign : '');
+const money = (ctx, cents) => tableAmount(cents, ctx.state.table);
 const seatName = (ctx, n) => {
   const s = ctx.state.table && ctx.state.table.seatMap[n];
   return s ? s.name : `Seat ${n}`;
@@ -38,6 +38,8 @@ function snapshot(ctx, el) {
     name: attrStr(el, 'name', ctx.state.processName),
     currency: attrInt(el, 'currency'),
     sign: attrStr(el, 'sign'),
+    // The smallest amount the table deals in (cents); 0 when the server does not say.
+    chipunit: Math.max(0, attrAmount(el, 'chipunit')),
     sb: 0, bb: 0, ante: 0, bringin: 0, smallbet: 0, bigbet: 0,
     minbuyin: Math.max(0, attrAmount(el, 'minbuyin')),
     maxbuyin: Math.max(0, attrAmount(el, 'maxbuyin')),
@@ -102,7 +104,10 @@ function onSit(ctx, el) {
   requestAvatar(ctx, seat);
   if (seat.userid > 0 && seat.userid === ctx.state.user.id) {
     ctx.state.buyIn = null;
-    if (!isReplay(ctx.state)) send(ctx, 'sitdown');
+    if (!isReplay(ctx.state)) {
+      send(ctx, 'sitdown');
+      askBalance(ctx);
+    }
   }
   effect(ctx, 'sound', { name: 'sit' });
 }
@@ -114,7 +119,19 @@ function onStand(ctx, el) {
   const seat = t.seatMap[n];
   if (!seat) return;
   addChat(ctx, { kind: 'dealer', text: `${seat.name} leaves the table` });
+  const mine = n === mySeat(ctx.state);
   delete t.seatMap[n];
+  if (mine) {
+    ctx.state.buyIn = null;
+    ctx.state.confirm = null;
+    askBalance(ctx);
+  }
+}
+
+// The buy-in moved money between the balance and the table: the client asks the server again.
+function askBalance(ctx) {
+  const t = ctx.state.table;
+  if (t && !isReplay(ctx.state)) send(ctx, 'getuserbalance', { id: String(t.currency) });
 }
 
 function onSitOut(ctx, el) {
@@ -126,7 +143,27 @@ function onSitOut(ctx, el) {
 
 function onStack(ctx, el) {
   const seat = ctx.state.table && ctx.state.table.seatMap[attrInt(el, 'seat')];
-  if (seat) seat.stack = Math.max(0, attrAmount(el, 'value'));
+  if (!seat) return;
+  seat.stack = Math.max(0, attrAmount(el, 'value'));
+  if (seat.n === mySeat(ctx.state)) {
+    if (seat.stack > 0 && ctx.state.buyIn && ctx.state.buyIn.rebuy) ctx.state.buyIn = null;
+    askBalance(ctx);
+  }
+}
+
+// The player lost every chip: the buy-in window offers to add chips before the seat is given up.
+function onRebuy(ctx, el) {
+  const state = ctx.state;
+  const t = state.table;
+  const n = attrInt(el, 'seat');
+  if (!t || isReplay(state) || n !== mySeat(state) || t.tournament) return;
+  const seconds = Math.max(0, attrInt(el, 'time'));
+  const balance = state.balance && state.balance.id === t.currency ? state.balance.value : t.maxbuyin;
+  const amount = Math.max(t.minbuyin, Math.min(t.maxbuyin > 0 ? t.maxbuyin : balance, balance));
+  state.buyIn = { seat: n, amount, pending: false, rebuy: true, until: seconds > 0 ? ctx.now + seconds * 1000 : 0 };
+  askBalance(ctx);
+  effect(ctx, 'sound', { name: 'turn' });
+  if (!state.windowActive) send(ctx, 'windowstate');
 }
 
 function onHandStart(ctx, el) {
@@ -354,10 +391,13 @@ function onStreet(ctx, el) {
   effect(ctx, 'collect');
 }
 
+// The server sends the pots right after it collected the bets: they hold every chip put in, so
+// the bets in front of the seats are in them now.
 function onPots(ctx, el) {
   const t = ctx.state.table;
   if (!t) return;
   t.pots = el.children.filter((c) => c.name === 'pot').map(potFromElement);
+  if (t.handid > 0) for (const s of Object.values(t.seatMap)) s.bet = 0;
 }
 
 function onShow(ctx, el) {
@@ -395,9 +435,7 @@ function onWin(ctx, el) {
   seat.won += amount;
   if (el.attrs.stack !== undefined) seat.stack = attrAmount(el, 'stack');
   else seat.stack += amount;
-  // Take the amount out of the pot it came from, so the felt shows what is left to award.
-  const pot = t.pots.find((p) => p.n === potN) || t.pots[0];
-  if (pot) pot.amount = Math.max(0, pot.amount - amount);
+  // The pots stay on the felt whole until the next hand, beside what each winner took.
   t.turn = null;
   if (state.hand && seat.n === mySeat(state)) state.hand.won = true;
   const potName = potN > 0 ? `side pot ${potN}` : t.pots.length > 1 ? 'the main pot' : 'the pot';
@@ -418,7 +456,6 @@ function onHandEnd(ctx, el) {
   }
   t.turn = null;
   t.handOver = true;
-  t.pots = t.pots.filter((p) => p.amount > 0);
   const hand = state.hand;
   if (hand && hand.dealtIn && !isReplay(state)) {
     const me = t.seatMap[mySeat(state)];
@@ -484,6 +521,7 @@ export const GAME_HANDLERS = {
   stand: onStand,
   sitout: onSitOut,
   stack: onStack,
+  rebuy: onRebuy,
   handstart: onHandStart,
   post: onPost,
   deal: onDeal,

@@ -80,10 +80,12 @@ export function seatPositions(count, mySeat = 0) {
   return positions;
 }
 
-// Where a seat's bet sits: part of the way from the seat towards the centre of the felt.
-export function betPosition(pos) {
+// Where a seat's bet sits: part of the way from the seat towards the centre of the felt. The
+// player's own cards are drawn larger, so the own bet lies further in, clear of them.
+export function betPosition(pos, own = false) {
+  const part = own ? 0.5 : 0.38;
   return {
-    x: Math.round(pos.x + (CENTRE.x - pos.x) * 0.38),
-    y: Math.round(pos.y + (CENTRE.y - pos.y) * 0.38),
+    x: Math.round(pos.x + (CENTRE.x - pos.x) * part),
+    y: Math.round(pos.y + (CENTRE.y - pos.y) * part),
   };
 }

@@ -29,11 +29,52 @@ function openBuyIn(ctx, { seat }) {
   send(ctx, 'getuserbalance', { id: String(t.currency) });
 }
 
+// Reopens the buy-in window for a seated player who is out of chips.
+function openRebuy(ctx) {
+  const { state } = ctx;
+  const t = state.table;
+  const me = mySeat(state);
+  if (!t || !live(state) || t.tournament || me === 0 || t.seatMap[me].stack > 0) return;
+  const balance = state.balance && state.balance.id === t.currency ? state.balance.value : t.maxbuyin;
+  const amount = Math.max(t.minbuyin, Math.min(t.maxbuyin > 0 ? t.maxbuyin : balance, balance));
+  const until = state.buyIn && state.buyIn.rebuy ? state.buyIn.until : 0;
+  state.buyIn = { seat: me, amount, pending: false, rebuy: true, until };
+  send(ctx, 'getuserbalance', { id: String(t.currency) });
+}
+
+// Adds chips to the player's own seat from the buy-in window, within the table's buy-in.
+function rebuy(ctx, value) {
+  const { state } = ctx;
+  const t = state.table;
+  const buyIn = state.buyIn;
+  const me = mySeat(state);
+  if (me === 0 || me !== buyIn.seat) {
+    state.buyIn = null;
+    return;
+  }
+  const stack = t.seatMap[me].stack;
+  if (!Number.isFinite(value) || value < t.minbuyin - stack || (t.maxbuyin > 0 && stack + value > t.maxbuyin)) {
+    setNotice(ctx, 'Choose an amount between the table minimum and maximum.', 'error');
+    return;
+  }
+  if (state.balance && state.balance.id === t.currency && value > state.balance.value) {
+    setNotice(ctx, 'Your balance is too low for this buy-in. Open the cashier to get more chips.', 'error');
+    return;
+  }
+  buyIn.amount = value;
+  buyIn.pending = true;
+  sendAction(ctx, 'addchips', { amount: wireAmount(value) });
+}
+
 function sit(ctx, { amount }) {
   const { state } = ctx;
   const t = state.table;
   const buyIn = state.buyIn;
   if (!t || !buyIn || buyIn.pending || !live(state)) return;
+  if (buyIn.rebuy) {
+    rebuy(ctx, Math.round(Number(amount)));
+    return;
+  }
   if (t.seatMap[buyIn.seat]) {
     setNotice(ctx, 'That seat has just been taken.', 'error');
     state.buyIn = null;
@@ -162,11 +203,37 @@ function closeNotes(ctx) {
   ctx.state.notesEditor = null;
 }
 
+// "Leave" while seated with chips asks first (unless the player switched that off): the chips
+// go back to the balance and a hand in play is folded.
 function leave(ctx) {
-  if (ctx.state.closing) return;
+  const { state } = ctx;
+  if (state.closing) return;
+  const t = state.table;
+  const me = mySeat(state);
+  const seat = t && me > 0 ? t.seatMap[me] : null;
+  const chips = seat ? seat.stack + seat.bet : 0;
+  if (seat && live(state) && (chips > 0 || seat.state === 'active' || seat.state === 'allin') && state.options.ConfirmLeave !== '0') {
+    state.confirm = { kind: 'leave', chips, inHand: seat.state === 'active' || seat.state === 'allin' };
+    return;
+  }
+  closeTable(ctx);
+}
+
+function closeTable(ctx) {
+  ctx.state.confirm = null;
   ctx.state.closing = true;
   leaveTable(ctx);
   send(ctx, 'gamefinished');
+}
+
+function confirmLeave(ctx, { dontAsk } = {}) {
+  if (!ctx.state.confirm || ctx.state.closing) return;
+  if (dontAsk) setOption(ctx, { name: 'ConfirmLeave', value: '0' });
+  closeTable(ctx);
+}
+
+function cancelLeave(ctx) {
+  ctx.state.confirm = null;
 }
 
 function handMessage(name) {
@@ -182,6 +249,7 @@ function simple(name, attrs = () => ({})) {
 
 export const INTENTS = {
   openBuyIn,
+  openRebuy,
   sit,
   cancelBuyIn,
   stand,
@@ -197,6 +265,8 @@ export const INTENTS = {
   renameNoteLabel,
   closeNotes,
   leave,
+  confirmLeave,
+  cancelLeave,
   handHistory: handMessage('handhistory'),
   record: handMessage('record'),
   login: simple('login'),

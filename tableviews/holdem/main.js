@@ -6,8 +6,8 @@ import { startView, receive, replayStep } from './view.js';
 import { perform } from './intents.js';
 import { seatsHtml, boardHtml, potsHtml, titleText, chatHtml, historyHtml, brokenImages } from './render.js';
 import { controlsModel } from './controls.js';
-import { betCaption, clampBet } from './betting.js';
-import { formatAmount, parseAmount, wireAmount } from './money.js';
+import { betCaption, clampBet, readBetBox, betBoxNote } from './betting.js';
+import { formatAmount, parseAmount, wireAmount, tableAmount, isMoneyTable } from './money.js';
 import { STAGE } from './games.js';
 import { playSound, soundsToPlay } from './sound.js';
 import { escapeXml as esc } from './xml.js';
@@ -20,6 +20,8 @@ let state = null;
 let bridge = null;
 let betValue = 0;
 let betKey = '';
+// What the bet box says about the typed amount ("" when it stands as typed).
+let betNote = '';
 let replayTimer = 0;
 const ui = { tab: 'chat', menu: false };
 
@@ -58,7 +60,6 @@ function toggle(el, shown) {
 
 function renderControls() {
   const model = controlsModel(state);
-  const sign = state.table ? state.table.sign : '';
   const slider = model.slider;
   toggle($('betControls'), !!slider);
   if (slider) {
@@ -66,12 +67,15 @@ function renderControls() {
     if (key !== betKey) {
       betKey = key;
       betValue = slider.min;
+      betNote = '';
     }
     betValue = clampBet(betValue, slider, slider.step);
     const range = $('betSlider');
     Object.assign(range, { min: slider.min, max: slider.max, step: slider.step });
     if (Number(range.value) !== betValue) range.value = betValue;
     if (document.activeElement !== $('betAmount')) $('betAmount').value = wireAmount(betValue);
+    $('betNote').textContent = betNote;
+    $('betAmount').classList.toggle('clamped', betNote !== '');
     setHtml($('presets'), model.presets.map((p) => `<button class="preset" data-bet="${p.amount}">${esc(p.label)}</button>`).join(''));
   }
   const preActions = model.preActions
@@ -79,7 +83,7 @@ function renderControls() {
     .join('');
   setHtml($('actionButtons'), preActions + model.buttons
     .map((b) => {
-      const label = b.slider ? betCaption(b, betValue, sign) : b.label;
+      const label = b.slider ? betCaption(b, betValue, state.table) : b.label;
       const amount = b.slider ? betValue : b.amount || 0;
       return `<button class="action ${b.type}" data-act="${b.type}" data-amount="${amount}">${esc(label)}</button>`;
     })
@@ -96,15 +100,29 @@ function renderDialogs(now) {
   toggle($('buyIn'), !!(buyIn && t));
   if (buyIn && t) {
     const known = state.balance && state.balance.id === t.currency;
-    const balance = known ? formatAmount(state.balance.value, state.balance.sign || t.sign) : '…';
-    $('buyInInfo').textContent = `Seat ${buyIn.seat}. Buy-in ${formatAmount(t.minbuyin, t.sign)} to ${formatAmount(t.maxbuyin, t.sign)}. Your balance: ${balance}.`;
-    const range = $('buyInSlider');
-    Object.assign(range, { min: t.minbuyin, max: t.maxbuyin || t.minbuyin, step: 1 });
-    if (document.activeElement !== $('buyInAmount') && document.activeElement !== range) {
-      range.value = buyIn.amount;
+    const balance = known ? tableAmount(state.balance.value, t) : '…';
+    const range = `${tableAmount(t.minbuyin, t)} to ${tableAmount(t.maxbuyin, t)}`;
+    const left = buyIn.until > now ? ` Add chips within ${Math.ceil((buyIn.until - now) / 1000)} s or the seat is given up.` : '';
+    $('buyInTitle').textContent = buyIn.rebuy ? 'You are out of chips' : 'Take a seat';
+    $('buyInInfo').textContent = buyIn.rebuy
+      ? `Add chips to keep seat ${buyIn.seat}: ${range}. Your balance: ${balance}.${left}`
+      : `Seat ${buyIn.seat}. Buy-in ${range}. Your balance: ${balance}.`;
+    $('buyInOk').textContent = buyIn.rebuy ? 'Add chips' : 'Sit down';
+    const slider = $('buyInSlider');
+    Object.assign(slider, { min: t.minbuyin, max: t.maxbuyin || t.minbuyin, step: t.chipunit > 0 ? t.chipunit : 1 });
+    if (document.activeElement !== $('buyInAmount') && document.activeElement !== slider) {
+      slider.value = buyIn.amount;
       $('buyInAmount').value = wireAmount(buyIn.amount);
     }
     $('buyInOk').disabled = !!buyIn.pending;
+  }
+  const confirm = state.confirm;
+  toggle($('confirmLeave'), !!(confirm && t));
+  if (confirm && t) {
+    const chips = tableAmount(confirm.chips, t);
+    $('confirmLeaveInfo').textContent = confirm.inHand
+      ? `Your hand is folded and your chips (${chips}) go back to your balance.`
+      : `Your chips (${chips}) go back to your balance.`;
   }
   const editor = state.notesEditor;
   toggle($('notes'), !!editor);
@@ -148,6 +166,14 @@ function renderDialogs(now) {
   toggle($('addOnButton'), state.options.addonbuttonstate === '1');
 }
 
+// The player's balance in the table's currency reads like the table's amounts; another
+// currency keeps its cents.
+function balanceText(b) {
+  const t = state.table;
+  if (t && b.id === t.currency) return tableAmount(b.value, t);
+  return formatAmount(b.value, b.sign, { decimals: !t || isMoneyTable(t) || b.sign !== '' });
+}
+
 function render() {
   const now = Date.now();
   const t = state.table;
@@ -172,7 +198,7 @@ function render() {
   $('chatInput').disabled = !state.chatAllowed || state.options.ChatMode === '0' || state.rhand > 0;
   $('chatInput').placeholder = $('chatInput').disabled ? 'Chat is not available' : 'Say something…';
   const b = state.balance;
-  $('balance').textContent = b ? `Balance ${formatAmount(b.value, b.sign, { decimals: true })}` : '';
+  $('balance').textContent = b ? `Balance ${balanceText(b)}` : '';
   renderControls();
   renderDialogs(now);
 }
@@ -205,6 +231,8 @@ function wireEvents() {
       act('openNotes', { userid: Number(el.dataset.notes) });
     } else if (el.dataset.bet) {
       betValue = Number(el.dataset.bet);
+      betNote = '';
+      $('betAmount').value = wireAmount(betValue);
       render();
     } else if (el.dataset.intent) {
       ui.menu = false;
@@ -227,11 +255,32 @@ function wireEvents() {
   });
   $('betSlider').addEventListener('input', () => {
     betValue = Number($('betSlider').value);
+    betNote = '';
     render();
   });
-  $('betAmount').addEventListener('change', () => {
-    betValue = parseAmount($('betAmount').value, betValue);
+  // Typing in the bet box moves the raise button with it; an amount outside the limits is
+  // brought inside them (the note says so) and, once the box is left or Enter pressed, the box
+  // shows the amount the button sends.
+  const readBox = () => {
+    const model = controlsModel(state);
+    if (!model.slider) return null;
+    const read = readBetBox($('betAmount').value, model.slider, betValue);
+    betValue = read.value;
+    betNote = betBoxNote(read, state.table);
+    return read;
+  };
+  $('betAmount').addEventListener('input', () => {
+    readBox();
     render();
+  });
+  // The box already showing the amount the button sends keeps its note until the next typing.
+  const commitBox = () => {
+    if ($('betAmount').value !== wireAmount(betValue) && readBox()) $('betAmount').value = wireAmount(betValue);
+    render();
+  };
+  $('betAmount').addEventListener('change', commitBox);
+  $('betAmount').addEventListener('keydown', (ev) => {
+    if (ev.key === 'Enter') commitBox();
   });
   const syncBuyIn = (value) => {
     if (state.buyIn) state.buyIn.amount = value;
@@ -242,6 +291,8 @@ function wireEvents() {
   $('buyInAmount').addEventListener('change', () => syncBuyIn(parseAmount($('buyInAmount').value, 0)));
   $('buyInOk').addEventListener('click', () => act('sit', { amount: state.buyIn ? state.buyIn.amount : 0 }));
   $('buyInCancel').addEventListener('click', () => act('cancelBuyIn'));
+  $('confirmLeaveOk').addEventListener('click', () => act('confirmLeave', { dontAsk: $('confirmLeaveDontAsk').checked }));
+  $('confirmLeaveCancel').addEventListener('click', () => act('cancelLeave'));
   $('notesText').addEventListener('input', () => act('editNotes', { text: $('notesText').value }));
   $('notesClose').addEventListener('click', () => act('closeNotes'));
   $('notesLabelName').addEventListener('change', () => {
@@ -286,7 +337,8 @@ function start() {
     const t = state.table;
     const live = (until) => until > now - TICK_MS;
     const bubbles = t && Object.values(t.seatMap).some((s) => s.bubble && live(s.bubble.until));
-    const moving = (t && t.turn) || bubbles || (state.countdown && live(state.countdown.until)) || (state.notice && live(state.notice.until));
+    const moving = (t && t.turn) || bubbles || (state.countdown && live(state.countdown.until)) || (state.notice && live(state.notice.until)) ||
+      (state.buyIn && state.buyIn.until && live(state.buyIn.until));
     if (moving) render();
   }, TICK_MS);
 }

@@ -39,9 +39,28 @@ export function formatAmount(cents, sign = '', { decimals } = {}) {
 }
 
 // Short form for chips on the felt: 1.2K, 3.4M above ten thousand.
-export function shortAmount(cents, sign = '') {
+export function shortAmount(cents, sign = '', opts = {}) {
   const abs = Math.abs(cents) / 100;
   if (abs >= 1e6) return `${sign}${+(cents / 1e8).toFixed(abs >= 1e7 ? 0 : 1)}M`;
   if (abs >= 1e4) return `${sign}${+(cents / 1e5).toFixed(abs >= 1e5 ? 0 : 1)}K`;
-  return formatAmount(cents, sign);
+  return formatAmount(cents, sign, opts);
+}
+
+// A money table deals in cents, a play-chip table in whole chips. The snapshot's "chipunit"
+// says which; without it a table with a currency sign is taken for money.
+export function isMoneyTable(table) {
+  const t = table || {};
+  return t.chipunit > 0 ? t.chipunit < 100 : (t.sign || '') !== '';
+}
+
+// Amounts at a table: play chips as whole chips ("1,250"), money always with its cents
+// ("$12.50", "$2.00").
+export function tableAmount(cents, table) {
+  const t = table || {};
+  return formatAmount(cents, t.sign || '', isMoneyTable(t) ? { decimals: true } : {});
+}
+
+export function tableShortAmount(cents, table) {
+  const t = table || {};
+  return shortAmount(cents, t.sign || '', isMoneyTable(t) ? { decimals: true } : {});
 }

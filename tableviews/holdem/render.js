@@ -4,17 +4,18 @@
 
 import { escapeXml as esc } from './xml.js';
 import { cardSvg, isCard } from './cards.js';
-import { formatAmount, shortAmount } from './money.js';
+import { tableAmount, tableShortAmount } from './money.js';
 import { seatPositions, betPosition, LIMIT_TITLE } from './games.js';
 import { mySeat } from './state.js';
 import { potTotal } from './betting.js';
 
 const TOP_HALF_Y = 170;
 
-function initials(name) {
-  const parts = String(name).trim().split(/[\s_.-]+/).filter(Boolean);
-  return esc(((parts[0] || '?')[0] + (parts[1] ? parts[1][0] : '')).toUpperCase());
-}
+// A player without a picture shows a neutral silhouette: letters on a round token would read
+// as the dealer button or a blind.
+const SILHOUETTE =
+  '<svg class="silhouette" viewBox="0 0 46 46" aria-hidden="true">' +
+  '<circle cx="23" cy="17" r="8.5"/><path d="M7 41c1.5-9.5 8-14.5 16-14.5S37.5 31.5 39 41z"/></svg>';
 
 // Pictures the page could not load; they are left out from then on.
 export const brokenImages = new Set();
@@ -101,10 +102,10 @@ function seatHtml(state, table, seat, pos, now, me) {
     const urgent = left < 5000 ? ' urgent' : '';
     timer = `<div class="timer${urgent}"><div class="timerbar" style="width:${(frac * 100).toFixed(1)}%"></div></div><div class="seconds${urgent}">${Math.ceil(left / 1000)}</div>`;
   }
-  const status = seat.state === 'sitout' ? 'Sitting out' : seat.state === 'allin' ? 'All-in' : formatAmount(seat.stack, table.sign);
+  const status = seat.state === 'sitout' ? 'Sitting out' : seat.state === 'allin' ? 'All-in' : tableAmount(seat.stack, table);
   const tag = seat.action && seat.action !== 'allin' && !acting ? `<div class="actiontag ${esc(seat.action)}">${esc(actionWord(seat.action))}</div>` : '';
   let shown = '';
-  if (seat.won > 0) shown += `<div class="wonlabel">Wins ${esc(formatAmount(seat.won, table.sign))}</div>`;
+  if (seat.won > 0) shown += `<div class="wonlabel">Wins ${esc(tableAmount(seat.won, table))}</div>`;
   if (seat.shown && seat.shown.hand) shown += `<div class="showhand">${esc(seat.shown.hand)}</div>`;
   if (seat.shown && seat.shown.low) shown += `<div class="showhand low">Low: ${esc(seat.shown.low)}</div>`;
   if (shown) shown = `<div class="result">${shown}</div>`;
@@ -113,8 +114,8 @@ function seatHtml(state, table, seat, pos, now, me) {
   return (
     `<div class="${classes.join(' ')}" data-seat="${seat.n}" style="left:${pos.x}px;top:${pos.y}px">` +
     seatCardsHtml(state, seat, table, seat.n === me) +
-    // Initials stay underneath, so a picture that is missing or broken still leaves a face.
-    `<div class="avatar">${initials(seat.name)}${avatar ? `<img src="${esc(avatar)}" alt="">` : ''}</div>` +
+    // The silhouette stays underneath, so a picture that is missing or broken still leaves a face.
+    `<div class="avatar">${SILHOUETTE}${avatar ? `<img src="${esc(avatar)}" alt="">` : ''}</div>` +
     `<div class="plate"><div class="name">${noteDot(state, seat)}${esc(seat.name)}</div><div class="stack">${esc(status)}</div></div>` +
     timer + note + tag + shown + bubble +
     '</div>'
@@ -153,12 +154,13 @@ export function seatsHtml(state, now) {
     const pos = positions[n];
     html += seat ? seatHtml(state, table, seat, pos, now, me) : emptySeatHtml(state, table, n, pos, me);
     if (seat && seat.bet > 0) {
-      const b = betPosition(pos);
-      html += `<div class="betchips" style="left:${b.x}px;top:${b.y}px">${chipsHtml(seat.bet)}<span>${esc(shortAmount(seat.bet, table.sign))}</span></div>`;
+      const b = betPosition(pos, n === me);
+      html += `<div class="betchips" data-seat="${n}" style="left:${b.x}px;top:${b.y}px">${chipsHtml(seat.bet)}<span>${esc(tableShortAmount(seat.bet, table))}</span></div>`;
     }
-    if (table.dealer === n) {
+    // Stud has no button.
+    if (table.dealer === n && !table.stud) {
       const d = dealerPosition(pos);
-      html += `<div class="dealerbutton" style="left:${d.x}px;top:${d.y}px">D</div>`;
+      html += `<div class="dealerbutton" title="Dealer" style="left:${d.x}px;top:${d.y}px"><span>D</span></div>`;
     }
   }
   return html;
@@ -194,9 +196,9 @@ export function potsHtml(state) {
   const view = potsView(table);
   if (view.total === 0) return '';
   const items = view.pots
-    .map((p) => `<div class="pot">${chipsHtml(p.amount)}<span class="potlabel">${esc(p.label)}</span> <b>${esc(formatAmount(p.amount, table.sign))}</b></div>`)
+    .map((p) => `<div class="pot">${chipsHtml(p.amount)}<span class="potlabel">${esc(p.label)}</span> <b>${esc(tableAmount(p.amount, table))}</b></div>`)
     .join('');
-  return `<div class="pottotal">Pot: ${esc(formatAmount(view.total, table.sign))}</div><div class="potlist">${items}</div>`;
+  return `<div class="pottotal">Pot: ${esc(tableAmount(view.total, table))}</div><div class="potlist">${items}</div>`;
 }
 
 export function titleText(state) {
@@ -204,9 +206,9 @@ export function titleText(state) {
   const name = t ? t.name : state.processName;
   if (!t) return esc(`${state.subcategoryName} ${name}`.trim());
   const stakes = t.limit === 'fl'
-    ? `${formatAmount(t.smallbet, t.sign)}/${formatAmount(t.bigbet, t.sign)}`
-    : `${formatAmount(t.sb, t.sign)}/${formatAmount(t.bb, t.sign)}`;
-  const ante = t.ante > 0 ? ` ante ${formatAmount(t.ante, t.sign)}` : '';
+    ? `${tableAmount(t.smallbet, t)}/${tableAmount(t.bigbet, t)}`
+    : `${tableAmount(t.sb, t)}/${tableAmount(t.bb, t)}`;
+  const ante = t.ante > 0 ? ` ante ${tableAmount(t.ante, t)}` : '';
   const hand = t.handid > 0 ? ` &middot; Hand #${t.handid}` : '';
   const replay = state.rhand > 0 ? ' &middot; Replay' : '';
   return `<b>${esc(name)}</b> &middot; ${esc(t.title)} ${esc(LIMIT_TITLE[t.limit] || '')} ${esc(stakes)}${esc(ante)}${hand}${replay}`;

@@ -18,6 +18,8 @@ export const DEFAULT_OPTIONS = {
   EnableSounds: '1',
   ReverseStereoPanning: '0',
   ChatMode: '2',
+  // "Leave" while seated with chips asks first; "0" leaves at once.
+  ConfirmLeave: '1',
 };
 
 export function createState() {
@@ -54,6 +56,7 @@ export function createState() {
     replay: null,
     notesEditor: null,
     buyIn: null,
+    confirm: null,
     preAction: null,
     turnCount: 0,
   };

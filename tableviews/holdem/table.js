@@ -265,13 +265,32 @@ function formatAmount(cents, sign = '', { decimals } = {}) {
 }
 
 // Short form for chips on the felt: 1.2K, 3.4M above ten thousand.
-function shortAmount(cents, sign = '') {
+function shortAmount(cents, sign = '', opts = {}) {
   const abs = Math.abs(cents) / 100;
   if (abs >= 1e6) return `${sign}${+(cents / 1e8).toFixed(abs >= 1e7 ? 0 : 1)}M`;
   if (abs >= 1e4) return `${sign}${+(cents / 1e5).toFixed(abs >= 1e5 ? 0 : 1)}K`;
-  return formatAmount(cents, sign);
+  return formatAmount(cents, sign, opts);
 }
-return { parseAmount, wireAmount, formatAmount, shortAmount };
+
+// A money table deals in cents, a play-chip table in whole chips. The snapshot's "chipunit"
+// says which; without it a table with a currency sign is taken for money.
+function isMoneyTable(table) {
+  const t = table || {};
+  return t.chipunit > 0 ? t.chipunit < 100 : (t.sign || '') !== '';
+}
+
+// Amounts at a table: play chips as whole chips ("1,250"), money always with its cents
+// ("$12.50", "$2.00").
+function tableAmount(cents, table) {
+  const t = table || {};
+  return formatAmount(cents, t.sign || '', isMoneyTable(t) ? { decimals: true } : {});
+}
+
+function tableShortAmount(cents, table) {
+  const t = table || {};
+  return shortAmount(cents, t.sign || '', isMoneyTable(t) ? { decimals: true } : {});
+}
+return { parseAmount, wireAmount, formatAmount, shortAmount, isMoneyTable, tableAmount, tableShortAmount };
 })();
 
 // ---- cards.js
@@ -395,6 +414,8 @@ const DEFAULT_OPTIONS = {
   EnableSounds: '1',
   ReverseStereoPanning: '0',
   ChatMode: '2',
+  // "Leave" while seated with chips asks first; "0" leaves at once.
+  ConfirmLeave: '1',
 };
 
 function createState() {
@@ -431,6 +452,7 @@ function createState() {
     replay: null,
     notesEditor: null,
     buyIn: null,
+    confirm: null,
     preAction: null,
     turnCount: 0,
   };
@@ -638,11 +660,13 @@ function seatPositions(count, mySeat = 0) {
   return positions;
 }
 
-// Where a seat's bet sits: part of the way from the seat towards the centre of the felt.
-function betPosition(pos) {
+// Where a seat's bet sits: part of the way from the seat towards the centre of the felt. The
+// player's own cards are drawn larger, so the own bet lies further in, clear of them.
+function betPosition(pos, own = false) {
+  const part = own ? 0.5 : 0.38;
   return {
-    x: Math.round(pos.x + (CENTRE.x - pos.x) * 0.38),
-    y: Math.round(pos.y + (CENTRE.y - pos.y) * 0.38),
+    x: Math.round(pos.x + (CENTRE.x - pos.x) * part),
+    y: Math.round(pos.y + (CENTRE.y - pos.y) * part),
   };
 }
 return { GAMES, gameKey, gameInfo, LIMIT_TITLE, stageOfStreet, isPastFirstRound, STAGE, seatPositions, betPosition };
@@ -655,9 +679,9 @@ modules['gamemsg.js'] = (() => {
 
 const { gameKey, gameInfo, LIMIT_TITLE, stageOfStreet, isPastFirstRound } = modules['games.js'];
 const { parseCards, parseUp } = modules['cards.js'];
-const { formatAmount } = modules['money.js'];
+const { tableAmount } = modules['money.js'];
 const { attrInt, attrStr, attrAmount, attrFlag, send, effect, isReplay, mySeat, seatFromElement, turnFromElement, potFromElement, addHistory, addChat, setNotice, requestAvatar, sendAction } = modules['state.js'];
-const money = (ctx, cents) => formatAmount(cents, ctx.state.table ? ctx.state.table.sign : '');
+const money = (ctx, cents) => tableAmount(cents, ctx.state.table);
 const seatName = (ctx, n) => {
   const s = ctx.state.table && ctx.state.table.seatMap[n];
   return s ? s.name : `Seat ${n}`;
@@ -686,6 +710,8 @@ function snapshot(ctx, el) {
     name: attrStr(el, 'name', ctx.state.processName),
     currency: attrInt(el, 'currency'),
     sign: attrStr(el, 'sign'),
+    // The smallest amount the table deals in (cents); 0 when the server does not say.
+    chipunit: Math.max(0, attrAmount(el, 'chipunit')),
     sb: 0, bb: 0, ante: 0, bringin: 0, smallbet: 0, bigbet: 0,
     minbuyin: Math.max(0, attrAmount(el, 'minbuyin')),
     maxbuyin: Math.max(0, attrAmount(el, 'maxbuyin')),
@@ -750,7 +776,10 @@ function onSit(ctx, el) {
   requestAvatar(ctx, seat);
   if (seat.userid > 0 && seat.userid === ctx.state.user.id) {
     ctx.state.buyIn = null;
-    if (!isReplay(ctx.state)) send(ctx, 'sitdown');
+    if (!isReplay(ctx.state)) {
+      send(ctx, 'sitdown');
+      askBalance(ctx);
+    }
   }
   effect(ctx, 'sound', { name: 'sit' });
 }
@@ -762,7 +791,19 @@ function onStand(ctx, el) {
   const seat = t.seatMap[n];
   if (!seat) return;
   addChat(ctx, { kind: 'dealer', text: `${seat.name} leaves the table` });
+  const mine = n === mySeat(ctx.state);
   delete t.seatMap[n];
+  if (mine) {
+    ctx.state.buyIn = null;
+    ctx.state.confirm = null;
+    askBalance(ctx);
+  }
+}
+
+// The buy-in moved money between the balance and the table: the client asks the server again.
+function askBalance(ctx) {
+  const t = ctx.state.table;
+  if (t && !isReplay(ctx.state)) send(ctx, 'getuserbalance', { id: String(t.currency) });
 }
 
 function onSitOut(ctx, el) {
@@ -774,7 +815,27 @@ function onSitOut(ctx, el) {
 
 function onStack(ctx, el) {
   const seat = ctx.state.table && ctx.state.table.seatMap[attrInt(el, 'seat')];
-  if (seat) seat.stack = Math.max(0, attrAmount(el, 'value'));
+  if (!seat) return;
+  seat.stack = Math.max(0, attrAmount(el, 'value'));
+  if (seat.n === mySeat(ctx.state)) {
+    if (seat.stack > 0 && ctx.state.buyIn && ctx.state.buyIn.rebuy) ctx.state.buyIn = null;
+    askBalance(ctx);
+  }
+}
+
+// The player lost every chip: the buy-in window offers to add chips before the seat is given up.
+function onRebuy(ctx, el) {
+  const state = ctx.state;
+  const t = state.table;
+  const n = attrInt(el, 'seat');
+  if (!t || isReplay(state) || n !== mySeat(state) || t.tournament) return;
+  const seconds = Math.max(0, attrInt(el, 'time'));
+  const balance = state.balance && state.balance.id === t.currency ? state.balance.value : t.maxbuyin;
+  const amount = Math.max(t.minbuyin, Math.min(t.maxbuyin > 0 ? t.maxbuyin : balance, balance));
+  state.buyIn = { seat: n, amount, pending: false, rebuy: true, until: seconds > 0 ? ctx.now + seconds * 1000 : 0 };
+  askBalance(ctx);
+  effect(ctx, 'sound', { name: 'turn' });
+  if (!state.windowActive) send(ctx, 'windowstate');
 }
 
 function onHandStart(ctx, el) {
@@ -1002,10 +1063,13 @@ function onStreet(ctx, el) {
   effect(ctx, 'collect');
 }
 
+// The server sends the pots right after it collected the bets: they hold every chip put in, so
+// the bets in front of the seats are in them now.
 function onPots(ctx, el) {
   const t = ctx.state.table;
   if (!t) return;
   t.pots = el.children.filter((c) => c.name === 'pot').map(potFromElement);
+  if (t.handid > 0) for (const s of Object.values(t.seatMap)) s.bet = 0;
 }
 
 function onShow(ctx, el) {
@@ -1043,9 +1107,7 @@ function onWin(ctx, el) {
   seat.won += amount;
   if (el.attrs.stack !== undefined) seat.stack = attrAmount(el, 'stack');
   else seat.stack += amount;
-  // Take the amount out of the pot it came from, so the felt shows what is left to award.
-  const pot = t.pots.find((p) => p.n === potN) || t.pots[0];
-  if (pot) pot.amount = Math.max(0, pot.amount - amount);
+  // The pots stay on the felt whole until the next hand, beside what each winner took.
   t.turn = null;
   if (state.hand && seat.n === mySeat(state)) state.hand.won = true;
   const potName = potN > 0 ? `side pot ${potN}` : t.pots.length > 1 ? 'the main pot' : 'the pot';
@@ -1066,7 +1128,6 @@ function onHandEnd(ctx, el) {
   }
   t.turn = null;
   t.handOver = true;
-  t.pots = t.pots.filter((p) => p.amount > 0);
   const hand = state.hand;
   if (hand && hand.dealtIn && !isReplay(state)) {
     const me = t.seatMap[mySeat(state)];
@@ -1132,6 +1193,7 @@ const GAME_HANDLERS = {
   stand: onStand,
   sitout: onSitOut,
   stack: onStack,
+  rebuy: onRebuy,
   handstart: onHandStart,
   post: onPost,
   deal: onDeal,
@@ -1171,7 +1233,7 @@ modules['view.js'] = (() => {
 
 const { parseXml, xml } = modules['xml.js'];
 const { parseAmount } = modules['money.js'];
-const { createState, clone, attrInt, attrStr, attrFlag, send, setNotice, isReplay, VIEW_SIZE, VIEW_VERSION } = modules['state.js'];
+const { createState, clone, attrInt, attrStr, attrFlag, send, setNotice, isReplay, VIEW_SIZE, VIEW_VERSION, DEFAULT_OPTIONS } = modules['state.js'];
 const { applyGameElement, leaveTable } = modules['gamemsg.js'];
 function onInit(ctx, el) {
   const state = ctx.state;
@@ -1198,7 +1260,9 @@ function isPlainName(name) {
 function onOptions(ctx, el) {
   for (const opt of el.children.filter((c) => c.name === 'option')) {
     const name = attrStr(opt, 'name');
-    if (name) ctx.state.options[name] = attrStr(opt, 'value');
+    const value = attrStr(opt, 'value');
+    // A setting the player never chose keeps the view's default.
+    if (name && !(value === '' && name in DEFAULT_OPTIONS)) ctx.state.options[name] = value;
   }
 }
 
@@ -1394,7 +1458,7 @@ modules['betting.js'] = (() => {
 // The player's choices when it is their turn: which buttons, the bet slider's range and step,
 // and the preset amounts. All amounts in cents; bet and raise amounts are "total bet to".
 
-const { formatAmount } = modules['money.js'];
+const { tableAmount, parseAmount } = modules['money.js'];
 // Everything already in the middle: collected pots plus the bets in front of the seats.
 function potTotal(table) {
   const pots = (table.pots || []).reduce((sum, p) => sum + p.amount, 0);
@@ -1412,8 +1476,10 @@ function betLimits(table, turn) {
   return { min, max, fixed: min === max };
 }
 
-// Smallest sensible step: whole units when the stakes are whole, else cents.
+// The smallest step of a bet: the table's chip unit (a whole chip at play-chip tables, a cent
+// at money tables); without one, whole units when the stakes are whole, else cents.
 function sliderStep(table) {
+  if (table.chipunit > 0) return table.chipunit;
   const stakes = [table.sb, table.bb, table.smallbet, table.ante].filter((v) => v > 0);
   return stakes.every((v) => v % 100 === 0) ? 100 : 1;
 }
@@ -1424,6 +1490,28 @@ function clampBet(amount, limits, step = 1) {
   if (v < limits.min) v = limits.min;
   if (v > limits.max) v = limits.max;
   return v;
+}
+
+// What the player typed in the bet box, read against the slider: the amount the raise button
+// will send, and whether it had to be brought inside the limits ("min"/"max", or "" when the
+// typed amount stands; "bad" when the text is no amount, which keeps the last value).
+function readBetBox(text, slider, last) {
+  const typed = parseAmount(String(text), NaN);
+  if (!Number.isFinite(typed)) return { value: last, clamped: 'bad' };
+  const value = clampBet(typed, slider, slider.step || 1);
+  if (typed < slider.min) return { value, clamped: 'min' };
+  if (typed > slider.max) return { value, clamped: 'max' };
+  return { value, clamped: value === typed ? '' : 'step' };
+}
+
+// The note under the bet box when a typed amount was brought inside the limits.
+function betBoxNote(read, table) {
+  const money = (c) => tableAmount(c, table);
+  if (read.clamped === 'min') return `The least you can bet is ${money(read.value)}`;
+  if (read.clamped === 'max') return `The most you can bet is ${money(read.value)}`;
+  if (read.clamped === 'step') return `Rounded to ${money(read.value)}`;
+  if (read.clamped === 'bad') return 'Type an amount';
+  return '';
 }
 
 // "½ pot", "Pot" and "All-in" presets as totals to bet to, clamped to the limits. A pot-sized
@@ -1444,11 +1532,11 @@ function betPresets(table, turn) {
 }
 
 // The buttons to show for this turn, in order, each with its caption and the act it sends.
-function actionButtons(table, turn, sign = '') {
+function actionButtons(table, turn) {
   const opts = new Set(turn.options || []);
   const limits = betLimits(table, turn);
   const seat = table.seatMap[turn.seat] || { bet: 0, stack: 0 };
-  const money = (c) => formatAmount(c, sign);
+  const money = (c) => tableAmount(c, table);
   const allInAt = seat.bet + seat.stack;
   const buttons = [];
   if (opts.has('fold')) buttons.push({ type: 'fold', label: 'Fold' });
@@ -1470,11 +1558,11 @@ function actionButtons(table, turn, sign = '') {
 }
 
 // Caption of a bet/raise button for the amount on the slider.
-function betCaption(button, amount, sign = '') {
-  if (amount >= button.allInAt) return `All-in ${formatAmount(amount, sign)}`;
-  return `${button.label} ${formatAmount(amount, sign)}`;
+function betCaption(button, amount, table) {
+  if (amount >= button.allInAt) return `All-in ${tableAmount(amount, table)}`;
+  return `${button.label} ${tableAmount(amount, table)}`;
 }
-return { potTotal, betLimits, sliderStep, clampBet, betPresets, actionButtons, betCaption };
+return { potTotal, betLimits, sliderStep, clampBet, readBetBox, betBoxNote, betPresets, actionButtons, betCaption };
 })();
 
 // ---- controls.js
@@ -1483,7 +1571,7 @@ modules['controls.js'] = (() => {
 // and when only watching. Returns plain descriptions the page turns into buttons.
 
 const { actionButtons, betLimits, betPresets, sliderStep } = modules['betting.js'];
-const { formatAmount } = modules['money.js'];
+const { tableAmount } = modules['money.js'];
 const { mySeat, isReplay } = modules['state.js'];
 // Decisions can be chosen ahead while the player is in a hand that still has betting to come.
 function canPreAct(t, me) {
@@ -1509,7 +1597,7 @@ function controlsModel(state) {
   const turn = t.turn;
   if (me > 0 && turn && turn.seat === me && !turn.acted && state.connected) {
     model.mode = 'turn';
-    model.buttons = actionButtons(t, turn, t.sign);
+    model.buttons = actionButtons(t, turn);
     const raise = model.buttons.find((b) => b.slider);
     if (raise) {
       const limits = betLimits(t, turn);
@@ -1526,6 +1614,10 @@ function controlsModel(state) {
         ? { intent: 'sitOut', args: { value: false }, label: "I'm back" }
         : { intent: 'sitOut', args: { value: true }, label: 'Sit out' },
     ];
+    // Out of chips between hands: the buy-in window can be opened again.
+    if (!t.tournament && seat.stack === 0 && seat.state !== 'active' && seat.state !== 'allin') {
+      model.seatButtons.unshift({ intent: 'openRebuy', label: 'Add chips' });
+    }
     // A tournament seat is kept until the player is out of chips.
     if (!t.tournament) model.seatButtons.push({ intent: 'stand', label: 'Stand up' });
     model.message = turn ? `Waiting for ${t.seatMap[turn.seat] ? t.seatMap[turn.seat].name : 'the next player'}…` : '';
@@ -1537,13 +1629,16 @@ function controlsModel(state) {
       ].map((p) => ({ ...p, checked: state.preAction === p.kind }));
     }
     if (seat.state === 'sitout') model.message = 'You are sitting out.';
+    if (!t.tournament && seat.stack === 0 && seat.state !== 'active' && seat.state !== 'allin') {
+      model.message = 'You are out of chips.';
+    }
     return model;
   }
   model.mode = 'watching';
   const free = t.seats - Object.keys(t.seatMap).length;
   if (t.tournament) model.message = 'Watching the tournament table.';
   else if (state.user.id <= 0) model.message = 'Log in and pick an empty seat to play.';
-  else if (free > 0) model.message = `Pick an empty seat to play (buy-in ${formatAmount(t.minbuyin, t.sign)}–${formatAmount(t.maxbuyin, t.sign)}).`;
+  else if (free > 0) model.message = `Pick an empty seat to play (buy-in ${tableAmount(t.minbuyin, t)}–${tableAmount(t.maxbuyin, t)}).`;
   else model.message = state.waiting.value ? 'You are on the waiting list.' : 'The table is full.';
   if (!t.tournament && free === 0 && !state.waiting.value) model.seatButtons.push({ intent: 'waitingList', label: 'Join waiting list' });
   if (state.user.id <= 0) model.seatButtons.push({ intent: 'login', label: 'Log in' });
@@ -1584,11 +1679,52 @@ function openBuyIn(ctx, { seat }) {
   send(ctx, 'getuserbalance', { id: String(t.currency) });
 }
 
+// Reopens the buy-in window for a seated player who is out of chips.
+function openRebuy(ctx) {
+  const { state } = ctx;
+  const t = state.table;
+  const me = mySeat(state);
+  if (!t || !live(state) || t.tournament || me === 0 || t.seatMap[me].stack > 0) return;
+  const balance = state.balance && state.balance.id === t.currency ? state.balance.value : t.maxbuyin;
+  const amount = Math.max(t.minbuyin, Math.min(t.maxbuyin > 0 ? t.maxbuyin : balance, balance));
+  const until = state.buyIn && state.buyIn.rebuy ? state.buyIn.until : 0;
+  state.buyIn = { seat: me, amount, pending: false, rebuy: true, until };
+  send(ctx, 'getuserbalance', { id: String(t.currency) });
+}
+
+// Adds chips to the player's own seat from the buy-in window, within the table's buy-in.
+function rebuy(ctx, value) {
+  const { state } = ctx;
+  const t = state.table;
+  const buyIn = state.buyIn;
+  const me = mySeat(state);
+  if (me === 0 || me !== buyIn.seat) {
+    state.buyIn = null;
+    return;
+  }
+  const stack = t.seatMap[me].stack;
+  if (!Number.isFinite(value) || value < t.minbuyin - stack || (t.maxbuyin > 0 && stack + value > t.maxbuyin)) {
+    setNotice(ctx, 'Choose an amount between the table minimum and maximum.', 'error');
+    return;
+  }
+  if (state.balance && state.balance.id === t.currency && value > state.balance.value) {
+    setNotice(ctx, 'Your balance is too low for this buy-in. Open the cashier to get more chips.', 'error');
+    return;
+  }
+  buyIn.amount = value;
+  buyIn.pending = true;
+  sendAction(ctx, 'addchips', { amount: wireAmount(value) });
+}
+
 function sit(ctx, { amount }) {
   const { state } = ctx;
   const t = state.table;
   const buyIn = state.buyIn;
   if (!t || !buyIn || buyIn.pending || !live(state)) return;
+  if (buyIn.rebuy) {
+    rebuy(ctx, Math.round(Number(amount)));
+    return;
+  }
   if (t.seatMap[buyIn.seat]) {
     setNotice(ctx, 'That seat has just been taken.', 'error');
     state.buyIn = null;
@@ -1717,11 +1853,37 @@ function closeNotes(ctx) {
   ctx.state.notesEditor = null;
 }
 
+// "Leave" while seated with chips asks first (unless the player switched that off): the chips
+// go back to the balance and a hand in play is folded.
 function leave(ctx) {
-  if (ctx.state.closing) return;
+  const { state } = ctx;
+  if (state.closing) return;
+  const t = state.table;
+  const me = mySeat(state);
+  const seat = t && me > 0 ? t.seatMap[me] : null;
+  const chips = seat ? seat.stack + seat.bet : 0;
+  if (seat && live(state) && (chips > 0 || seat.state === 'active' || seat.state === 'allin') && state.options.ConfirmLeave !== '0') {
+    state.confirm = { kind: 'leave', chips, inHand: seat.state === 'active' || seat.state === 'allin' };
+    return;
+  }
+  closeTable(ctx);
+}
+
+function closeTable(ctx) {
+  ctx.state.confirm = null;
   ctx.state.closing = true;
   leaveTable(ctx);
   send(ctx, 'gamefinished');
+}
+
+function confirmLeave(ctx, { dontAsk } = {}) {
+  if (!ctx.state.confirm || ctx.state.closing) return;
+  if (dontAsk) setOption(ctx, { name: 'ConfirmLeave', value: '0' });
+  closeTable(ctx);
+}
+
+function cancelLeave(ctx) {
+  ctx.state.confirm = null;
 }
 
 function handMessage(name) {
@@ -1737,6 +1899,7 @@ function simple(name, attrs = () => ({})) {
 
 const INTENTS = {
   openBuyIn,
+  openRebuy,
   sit,
   cancelBuyIn,
   stand,
@@ -1752,6 +1915,8 @@ const INTENTS = {
   renameNoteLabel,
   closeNotes,
   leave,
+  confirmLeave,
+  cancelLeave,
   handHistory: handMessage('handhistory'),
   record: handMessage('record'),
   login: simple('login'),
@@ -1785,16 +1950,17 @@ modules['render.js'] = (() => {
 
 const { escapeXml: esc } = modules['xml.js'];
 const { cardSvg, isCard } = modules['cards.js'];
-const { formatAmount, shortAmount } = modules['money.js'];
+const { tableAmount, tableShortAmount } = modules['money.js'];
 const { seatPositions, betPosition, LIMIT_TITLE } = modules['games.js'];
 const { mySeat } = modules['state.js'];
 const { potTotal } = modules['betting.js'];
 const TOP_HALF_Y = 170;
 
-function initials(name) {
-  const parts = String(name).trim().split(/[\s_.-]+/).filter(Boolean);
-  return esc(((parts[0] || '?')[0] + (parts[1] ? parts[1][0] : '')).toUpperCase());
-}
+// A player without a picture shows a neutral silhouette: letters on a round token would read
+// as the dealer button or a blind.
+const SILHOUETTE =
+  '<svg class="silhouette" viewBox="0 0 46 46" aria-hidden="true">' +
+  '<circle cx="23" cy="17" r="8.5"/><path d="M7 41c1.5-9.5 8-14.5 16-14.5S37.5 31.5 39 41z"/></svg>';
 
 // Pictures the page could not load; they are left out from then on.
 const brokenImages = new Set();
@@ -1881,10 +2047,10 @@ function seatHtml(state, table, seat, pos, now, me) {
     const urgent = left < 5000 ? ' urgent' : '';
     timer = `<div class="timer${urgent}"><div class="timerbar" style="width:${(frac * 100).toFixed(1)}%"></div></div><div class="seconds${urgent}">${Math.ceil(left / 1000)}</div>`;
   }
-  const status = seat.state === 'sitout' ? 'Sitting out' : seat.state === 'allin' ? 'All-in' : formatAmount(seat.stack, table.sign);
+  const status = seat.state === 'sitout' ? 'Sitting out' : seat.state === 'allin' ? 'All-in' : tableAmount(seat.stack, table);
   const tag = seat.action && seat.action !== 'allin' && !acting ? `<div class="actiontag ${esc(seat.action)}">${esc(actionWord(seat.action))}</div>` : '';
   let shown = '';
-  if (seat.won > 0) shown += `<div class="wonlabel">Wins ${esc(formatAmount(seat.won, table.sign))}</div>`;
+  if (seat.won > 0) shown += `<div class="wonlabel">Wins ${esc(tableAmount(seat.won, table))}</div>`;
   if (seat.shown && seat.shown.hand) shown += `<div class="showhand">${esc(seat.shown.hand)}</div>`;
   if (seat.shown && seat.shown.low) shown += `<div class="showhand low">Low: ${esc(seat.shown.low)}</div>`;
   if (shown) shown = `<div class="result">${shown}</div>`;
@@ -1893,8 +2059,8 @@ function seatHtml(state, table, seat, pos, now, me) {
   return (
     `<div class="${classes.join(' ')}" data-seat="${seat.n}" style="left:${pos.x}px;top:${pos.y}px">` +
     seatCardsHtml(state, seat, table, seat.n === me) +
-    // Initials stay underneath, so a picture that is missing or broken still leaves a face.
-    `<div class="avatar">${initials(seat.name)}${avatar ? `<img src="${esc(avatar)}" alt="">` : ''}</div>` +
+    // The silhouette stays underneath, so a picture that is missing or broken still leaves a face.
+    `<div class="avatar">${SILHOUETTE}${avatar ? `<img src="${esc(avatar)}" alt="">` : ''}</div>` +
     `<div class="plate"><div class="name">${noteDot(state, seat)}${esc(seat.name)}</div><div class="stack">${esc(status)}</div></div>` +
     timer + note + tag + shown + bubble +
     '</div>'
@@ -1933,12 +2099,13 @@ function seatsHtml(state, now) {
     const pos = positions[n];
     html += seat ? seatHtml(state, table, seat, pos, now, me) : emptySeatHtml(state, table, n, pos, me);
     if (seat && seat.bet > 0) {
-      const b = betPosition(pos);
-      html += `<div class="betchips" style="left:${b.x}px;top:${b.y}px">${chipsHtml(seat.bet)}<span>${esc(shortAmount(seat.bet, table.sign))}</span></div>`;
+      const b = betPosition(pos, n === me);
+      html += `<div class="betchips" data-seat="${n}" style="left:${b.x}px;top:${b.y}px">${chipsHtml(seat.bet)}<span>${esc(tableShortAmount(seat.bet, table))}</span></div>`;
     }
-    if (table.dealer === n) {
+    // Stud has no button.
+    if (table.dealer === n && !table.stud) {
       const d = dealerPosition(pos);
-      html += `<div class="dealerbutton" style="left:${d.x}px;top:${d.y}px">D</div>`;
+      html += `<div class="dealerbutton" title="Dealer" style="left:${d.x}px;top:${d.y}px"><span>D</span></div>`;
     }
   }
   return html;
@@ -1974,9 +2141,9 @@ function potsHtml(state) {
   const view = potsView(table);
   if (view.total === 0) return '';
   const items = view.pots
-    .map((p) => `<div class="pot">${chipsHtml(p.amount)}<span class="potlabel">${esc(p.label)}</span> <b>${esc(formatAmount(p.amount, table.sign))}</b></div>`)
+    .map((p) => `<div class="pot">${chipsHtml(p.amount)}<span class="potlabel">${esc(p.label)}</span> <b>${esc(tableAmount(p.amount, table))}</b></div>`)
     .join('');
-  return `<div class="pottotal">Pot: ${esc(formatAmount(view.total, table.sign))}</div><div class="potlist">${items}</div>`;
+  return `<div class="pottotal">Pot: ${esc(tableAmount(view.total, table))}</div><div class="potlist">${items}</div>`;
 }
 
 function titleText(state) {
@@ -1984,9 +2151,9 @@ function titleText(state) {
   const name = t ? t.name : state.processName;
   if (!t) return esc(`${state.subcategoryName} ${name}`.trim());
   const stakes = t.limit === 'fl'
-    ? `${formatAmount(t.smallbet, t.sign)}/${formatAmount(t.bigbet, t.sign)}`
-    : `${formatAmount(t.sb, t.sign)}/${formatAmount(t.bb, t.sign)}`;
-  const ante = t.ante > 0 ? ` ante ${formatAmount(t.ante, t.sign)}` : '';
+    ? `${tableAmount(t.smallbet, t)}/${tableAmount(t.bigbet, t)}`
+    : `${tableAmount(t.sb, t)}/${tableAmount(t.bb, t)}`;
+  const ante = t.ante > 0 ? ` ante ${tableAmount(t.ante, t)}` : '';
   const hand = t.handid > 0 ? ` &middot; Hand #${t.handid}` : '';
   const replay = state.rhand > 0 ? ' &middot; Replay' : '';
   return `<b>${esc(name)}</b> &middot; ${esc(t.title)} ${esc(LIMIT_TITLE[t.limit] || '')} ${esc(stakes)}${esc(ante)}${hand}${replay}`;
@@ -2139,8 +2306,8 @@ const { startView, receive, replayStep } = modules['view.js'];
 const { perform } = modules['intents.js'];
 const { seatsHtml, boardHtml, potsHtml, titleText, chatHtml, historyHtml, brokenImages } = modules['render.js'];
 const { controlsModel } = modules['controls.js'];
-const { betCaption, clampBet } = modules['betting.js'];
-const { formatAmount, parseAmount, wireAmount } = modules['money.js'];
+const { betCaption, clampBet, readBetBox, betBoxNote } = modules['betting.js'];
+const { formatAmount, parseAmount, wireAmount, tableAmount, isMoneyTable } = modules['money.js'];
 const { STAGE } = modules['games.js'];
 const { playSound, soundsToPlay } = modules['sound.js'];
 const { escapeXml: esc } = modules['xml.js'];
@@ -2152,6 +2319,8 @@ let state = null;
 let bridge = null;
 let betValue = 0;
 let betKey = '';
+// What the bet box says about the typed amount ("" when it stands as typed).
+let betNote = '';
 let replayTimer = 0;
 const ui = { tab: 'chat', menu: false };
 
@@ -2190,7 +2359,6 @@ function toggle(el, shown) {
 
 function renderControls() {
   const model = controlsModel(state);
-  const sign = state.table ? state.table.sign : '';
   const slider = model.slider;
   toggle($('betControls'), !!slider);
   if (slider) {
@@ -2198,12 +2366,15 @@ function renderControls() {
     if (key !== betKey) {
       betKey = key;
       betValue = slider.min;
+      betNote = '';
     }
     betValue = clampBet(betValue, slider, slider.step);
     const range = $('betSlider');
     Object.assign(range, { min: slider.min, max: slider.max, step: slider.step });
     if (Number(range.value) !== betValue) range.value = betValue;
     if (document.activeElement !== $('betAmount')) $('betAmount').value = wireAmount(betValue);
+    $('betNote').textContent = betNote;
+    $('betAmount').classList.toggle('clamped', betNote !== '');
     setHtml($('presets'), model.presets.map((p) => `<button class="preset" data-bet="${p.amount}">${esc(p.label)}</button>`).join(''));
   }
   const preActions = model.preActions
@@ -2211,7 +2382,7 @@ function renderControls() {
     .join('');
   setHtml($('actionButtons'), preActions + model.buttons
     .map((b) => {
-      const label = b.slider ? betCaption(b, betValue, sign) : b.label;
+      const label = b.slider ? betCaption(b, betValue, state.table) : b.label;
       const amount = b.slider ? betValue : b.amount || 0;
       return `<button class="action ${b.type}" data-act="${b.type}" data-amount="${amount}">${esc(label)}</button>`;
     })
@@ -2228,15 +2399,29 @@ function renderDialogs(now) {
   toggle($('buyIn'), !!(buyIn && t));
   if (buyIn && t) {
     const known = state.balance && state.balance.id === t.currency;
-    const balance = known ? formatAmount(state.balance.value, state.balance.sign || t.sign) : '…';
-    $('buyInInfo').textContent = `Seat ${buyIn.seat}. Buy-in ${formatAmount(t.minbuyin, t.sign)} to ${formatAmount(t.maxbuyin, t.sign)}. Your balance: ${balance}.`;
-    const range = $('buyInSlider');
-    Object.assign(range, { min: t.minbuyin, max: t.maxbuyin || t.minbuyin, step: 1 });
-    if (document.activeElement !== $('buyInAmount') && document.activeElement !== range) {
-      range.value = buyIn.amount;
+    const balance = known ? tableAmount(state.balance.value, t) : '…';
+    const range = `${tableAmount(t.minbuyin, t)} to ${tableAmount(t.maxbuyin, t)}`;
+    const left = buyIn.until > now ? ` Add chips within ${Math.ceil((buyIn.until - now) / 1000)} s or the seat is given up.` : '';
+    $('buyInTitle').textContent = buyIn.rebuy ? 'You are out of chips' : 'Take a seat';
+    $('buyInInfo').textContent = buyIn.rebuy
+      ? `Add chips to keep seat ${buyIn.seat}: ${range}. Your balance: ${balance}.${left}`
+      : `Seat ${buyIn.seat}. Buy-in ${range}. Your balance: ${balance}.`;
+    $('buyInOk').textContent = buyIn.rebuy ? 'Add chips' : 'Sit down';
+    const slider = $('buyInSlider');
+    Object.assign(slider, { min: t.minbuyin, max: t.maxbuyin || t.minbuyin, step: t.chipunit > 0 ? t.chipunit : 1 });
+    if (document.activeElement !== $('buyInAmount') && document.activeElement !== slider) {
+      slider.value = buyIn.amount;
       $('buyInAmount').value = wireAmount(buyIn.amount);
     }
     $('buyInOk').disabled = !!buyIn.pending;
+  }
+  const confirm = state.confirm;
+  toggle($('confirmLeave'), !!(confirm && t));
+  if (confirm && t) {
+    const chips = tableAmount(confirm.chips, t);
+    $('confirmLeaveInfo').textContent = confirm.inHand
+      ? `Your hand is folded and your chips (${chips}) go back to your balance.`
+      : `Your chips (${chips}) go back to your balance.`;
   }
   const editor = state.notesEditor;
   toggle($('notes'), !!editor);
@@ -2280,6 +2465,14 @@ function renderDialogs(now) {
   toggle($('addOnButton'), state.options.addonbuttonstate === '1');
 }
 
+// The player's balance in the table's currency reads like the table's amounts; another
+// currency keeps its cents.
+function balanceText(b) {
+  const t = state.table;
+  if (t && b.id === t.currency) return tableAmount(b.value, t);
+  return formatAmount(b.value, b.sign, { decimals: !t || isMoneyTable(t) || b.sign !== '' });
+}
+
 function render() {
   const now = Date.now();
   const t = state.table;
@@ -2304,7 +2497,7 @@ function render() {
   $('chatInput').disabled = !state.chatAllowed || state.options.ChatMode === '0' || state.rhand > 0;
   $('chatInput').placeholder = $('chatInput').disabled ? 'Chat is not available' : 'Say something…';
   const b = state.balance;
-  $('balance').textContent = b ? `Balance ${formatAmount(b.value, b.sign, { decimals: true })}` : '';
+  $('balance').textContent = b ? `Balance ${balanceText(b)}` : '';
   renderControls();
   renderDialogs(now);
 }
@@ -2337,6 +2530,8 @@ function wireEvents() {
       act('openNotes', { userid: Number(el.dataset.notes) });
     } else if (el.dataset.bet) {
       betValue = Number(el.dataset.bet);
+      betNote = '';
+      $('betAmount').value = wireAmount(betValue);
       render();
     } else if (el.dataset.intent) {
       ui.menu = false;
@@ -2359,11 +2554,32 @@ function wireEvents() {
   });
   $('betSlider').addEventListener('input', () => {
     betValue = Number($('betSlider').value);
+    betNote = '';
     render();
   });
-  $('betAmount').addEventListener('change', () => {
-    betValue = parseAmount($('betAmount').value, betValue);
+  // Typing in the bet box moves the raise button with it; an amount outside the limits is
+  // brought inside them (the note says so) and, once the box is left or Enter pressed, the box
+  // shows the amount the button sends.
+  const readBox = () => {
+    const model = controlsModel(state);
+    if (!model.slider) return null;
+    const read = readBetBox($('betAmount').value, model.slider, betValue);
+    betValue = read.value;
+    betNote = betBoxNote(read, state.table);
+    return read;
+  };
+  $('betAmount').addEventListener('input', () => {
+    readBox();
     render();
+  });
+  // The box already showing the amount the button sends keeps its note until the next typing.
+  const commitBox = () => {
+    if ($('betAmount').value !== wireAmount(betValue) && readBox()) $('betAmount').value = wireAmount(betValue);
+    render();
+  };
+  $('betAmount').addEventListener('change', commitBox);
+  $('betAmount').addEventListener('keydown', (ev) => {
+    if (ev.key === 'Enter') commitBox();
   });
   const syncBuyIn = (value) => {
     if (state.buyIn) state.buyIn.amount = value;
@@ -2374,6 +2590,8 @@ function wireEvents() {
   $('buyInAmount').addEventListener('change', () => syncBuyIn(parseAmount($('buyInAmount').value, 0)));
   $('buyInOk').addEventListener('click', () => act('sit', { amount: state.buyIn ? state.buyIn.amount : 0 }));
   $('buyInCancel').addEventListener('click', () => act('cancelBuyIn'));
+  $('confirmLeaveOk').addEventListener('click', () => act('confirmLeave', { dontAsk: $('confirmLeaveDontAsk').checked }));
+  $('confirmLeaveCancel').addEventListener('click', () => act('cancelLeave'));
   $('notesText').addEventListener('input', () => act('editNotes', { text: $('notesText').value }));
   $('notesClose').addEventListener('click', () => act('closeNotes'));
   $('notesLabelName').addEventListener('change', () => {
@@ -2418,7 +2636,8 @@ function start() {
     const t = state.table;
     const live = (until) => until > now - TICK_MS;
     const bubbles = t && Object.values(t.seatMap).some((s) => s.bubble && live(s.bubble.until));
-    const moving = (t && t.turn) || bubbles || (state.countdown && live(state.countdown.until)) || (state.notice && live(state.notice.until));
+    const moving = (t && t.turn) || bubbles || (state.countdown && live(state.countdown.until)) || (state.notice && live(state.notice.until)) ||
+      (state.buyIn && state.buyIn.until && live(state.buyIn.until));
     if (moving) render();
   }, TICK_MS);
 }

@@ -7,7 +7,7 @@ import { parseXml, xml } from './xml.js';
 import { parseAmount } from './money.js';
 import {
   createState, clone, attrInt, attrStr, attrFlag, send, setNotice, isReplay,
-  VIEW_SIZE, VIEW_VERSION,
+  VIEW_SIZE, VIEW_VERSION, DEFAULT_OPTIONS,
 } from './state.js';
 import { applyGameElement, leaveTable } from './gamemsg.js';
 
@@ -36,7 +36,9 @@ function isPlainName(name) {
 function onOptions(ctx, el) {
   for (const opt of el.children.filter((c) => c.name === 'option')) {
     const name = attrStr(opt, 'name');
-    if (name) ctx.state.options[name] = attrStr(opt, 'value');
+    const value = attrStr(opt, 'value');
+    // A setting the player never chose keeps the view's default.
+    if (name && !(value === '' && name in DEFAULT_OPTIONS)) ctx.state.options[name] = value;
   }
 }
 

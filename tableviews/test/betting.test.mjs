@@ -47,16 +47,20 @@ test('presets: half pot and pot raise include the call, all-in is the stack', ()
 
 test('buttons name the amounts; a call of the whole stack is an all-in and leaves no raise', () => {
   const t = table([[1, 500, 0]], { sign: '$' });
-  const b = actionButtons(t, { seat: 1, call: 800, minbet: 1600, maxbet: 9000, options: ['fold', 'call', 'raise'] }, '$');
-  assert.deepEqual(b.map((x) => x.label), ['Fold', 'All-in $5']);
+  const b = actionButtons(t, { seat: 1, call: 800, minbet: 1600, maxbet: 9000, options: ['fold', 'call', 'raise'] });
+  assert.deepEqual(b.map((x) => x.label), ['Fold', 'All-in $5.00']);
   const deep = table([[1, 50000, 0]], { sign: '$' });
-  assert.deepEqual(actionButtons(deep, { seat: 1, call: 800, minbet: 1600, maxbet: 9000, options: ['fold', 'call', 'raise'] }, '$').map((x) => x.label), ['Fold', 'Call $8', 'Raise to']);
-  const fl = table([[1, 10000, 0]], { limit: 'fl' });
-  assert.deepEqual(actionButtons(fl, { seat: 1, call: 0, minbet: 400, maxbet: 400, options: ['check', 'bet'] }, '$').map((x) => x.label), ['Check', 'Bet $4']);
-  const stud = table([[1, 10000, 0]], { stud: true });
-  assert.deepEqual(actionButtons(stud, { seat: 1, bringin: 50, minbet: 200, maxbet: 200, options: ['bringin', 'bet'] }, '$').map((x) => x.label), ['Bring-in $0.50', 'Complete $2']);
-  assert.equal(betCaption({ label: 'Raise to', allInAt: 5000 }, 5000, '$'), 'All-in $50');
-  assert.equal(betCaption({ label: 'Raise to', allInAt: 5000 }, 1500, '$'), 'Raise to $15');
+  assert.deepEqual(actionButtons(deep, { seat: 1, call: 800, minbet: 1600, maxbet: 9000, options: ['fold', 'call', 'raise'] }).map((x) => x.label), ['Fold', 'Call $8.00', 'Raise to']);
+  const fl = table([[1, 10000, 0]], { limit: 'fl', sign: '$' });
+  assert.deepEqual(actionButtons(fl, { seat: 1, call: 0, minbet: 400, maxbet: 400, options: ['check', 'bet'] }).map((x) => x.label), ['Check', 'Bet $4.00']);
+  const stud = table([[1, 10000, 0]], { stud: true, sign: '$' });
+  assert.deepEqual(actionButtons(stud, { seat: 1, bringin: 50, minbet: 200, maxbet: 200, options: ['bringin', 'bet'] }).map((x) => x.label), ['Bring-in $0.50', 'Complete $2.00']);
+  assert.equal(betCaption({ label: 'Raise to', allInAt: 5000 }, 5000, t), 'All-in $50.00');
+  assert.equal(betCaption({ label: 'Raise to', allInAt: 5000 }, 1500, t), 'Raise to $15.00');
+  // Play chips are whole chips.
+  const play = table([[1, 50000, 0]], { sign: '', chipunit: 100 });
+  assert.deepEqual(actionButtons(play, { seat: 1, call: 800, minbet: 1600, maxbet: 9000, options: ['fold', 'call', 'raise'] }).map((x) => x.label), ['Fold', 'Call 8', 'Raise to']);
+  assert.equal(betCaption({ label: 'Raise to', allInAt: 500000 }, 123400, play), 'Raise to 1,234');
 });
 
 test('a decision is sent once, only on the player\'s turn, only when offered, inside the limits', () => {

@@ -28,7 +28,7 @@ test('a Hold\'em hand up to the player\'s decision on the turn', () => {
   ]);
   assert.equal(state.chat.filter((c) => c.kind === 'player').length, 2);
   assert.ok(state.history.includes('*** TURN *** [Ah Kd 7c 9s]'));
-  assert.ok(state.history.includes('alice raises to $90'));
+  assert.ok(state.history.includes('alice raises to $90.00'));
   assert.ok(state.history.includes('Dealt to Corvalen [Qs Qh]'));
 });
 
@@ -68,8 +68,9 @@ test('Omaha Hi/Lo showdown: four hole cards, high and low halves, side pot', () 
   assert.equal(t.seatMap[2].won, 3913);
   assert.equal(t.seatMap[5].won, 3912);
   assert.equal(t.seatMap[4].won, 0);
-  assert.deepEqual(t.pots.map((p) => p.amount), [0, 0]);
-  assert.ok(state.history.includes('Corvalen wins €20 from side pot 1 (low) with 7-4-3-2-A'));
+  // The pots stay whole on the felt beside what each winner took, until the next hand.
+  assert.deepEqual(t.pots.map((p) => p.amount), [3825, 4000]);
+  assert.ok(state.history.includes('Corvalen wins €20.00 from side pot 1 (low) with 7-4-3-2-A'));
   assert.ok(state.history.includes('luisa wins €19.12 from the main pot (high) with Two pair, Kings and Queens'));
 });
 

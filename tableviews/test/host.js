@@ -5,7 +5,8 @@
 //
 // Script lines: a message to pass; "!click <css selector>" clicks in the view; "!type <css
 // selector>|<text>" focuses a field and types into it as the keyboard would (a field that cannot
-// take the focus fails the script); "!wait <ms>" waits; "# ..." is a comment.
+// take the focus fails the script); "!clear <css selector>" empties a field; "!commit <css
+// selector>" leaves it (a "change" event); "!wait <ms>" waits; "# ..." is a comment.
 
 'use strict';
 
@@ -44,6 +45,22 @@
       notesShown: !doc.getElementById('notes').classList.contains('hidden'),
       notesText: doc.getElementById('notesText').value,
       noteLabels: q('#notesLabels .labelchip').map((b) => b.textContent),
+      betAmount: doc.getElementById('betAmount').value,
+      betNote: doc.getElementById('betNote') ? doc.getElementById('betNote').textContent : '',
+      dialogs: q('.dialog:not(.hidden)').map((d) => d.textContent.replace(/\s+/g, ' ').trim()),
+      dealerButtons: q('.dealerbutton').length,
+      avatarTexts: q('.seat .avatar').map((a) => a.textContent.trim()),
+      // Names drawn shorter than they are, and the player's own bet drawn under his cards.
+      namesCut: q('.seat .name').filter((n) => n.scrollWidth > n.clientWidth).map((n) => n.textContent),
+      ownBetUnderCards: (() => {
+        const me = doc.querySelector('.seat.me');
+        const bet = me && doc.querySelector(`.betchips[data-seat="${me.dataset.seat}"]`);
+        const hand = me && me.querySelector('.hand');
+        if (!bet || !hand) return null;
+        const a = bet.getBoundingClientRect();
+        const b = hand.getBoundingClientRect();
+        return !(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top);
+      })(),
       error: extra || '',
     };
     document.getElementById('result').textContent = JSON.stringify(result);
@@ -85,6 +102,17 @@
         el.focus();
         if (doc.activeElement !== el) throw new Error(`${selector} does not take the keyboard`);
         doc.execCommand('insertText', false, text);
+      } else if (line.startsWith('!clear ')) {
+        const el = frame.contentDocument.querySelector(line.slice(7));
+        if (!el) throw new Error(`nothing to clear at ${line.slice(7)}`);
+        el.focus();
+        el.value = '';
+        el.dispatchEvent(new Event('input', { bubbles: true }));
+      } else if (line.startsWith('!commit ')) {
+        const el = frame.contentDocument.querySelector(line.slice(8));
+        if (!el) throw new Error(`nothing to leave at ${line.slice(8)}`);
+        el.dispatchEvent(new Event('change', { bubbles: true }));
+        el.blur();
       } else if (line.startsWith('!wait ')) {
         await sleep(Number(line.slice(6)));
       } else {

@@ -33,17 +33,17 @@ describe('table page', { concurrency: 4 }, () => {
     assert.equal(me.faceCards, true);
     assert.equal(me.avatar, '40.jpg', 'the picture path is reduced to its file name in the view folder');
     const alice = r.seats.find((s) => s.seat === 1);
-    assert.deepEqual([alice.stack, alice.cards, alice.faceCards, alice.noteHas], ['$92', 2, false, true]);
+    assert.deepEqual([alice.stack, alice.cards, alice.faceCards, alice.noteHas], ['$92.00', 2, false, true]);
     assert.equal(r.seats.find((s) => s.seat === 7).cards, 0, 'folded cards leave the table');
     assert.equal(r.board, 4);
-    assert.match(r.pots, /Pot: \$181/);
-    assert.match(r.pots, /Main pot \$25/);
-    assert.match(r.pots, /Side pot 1 \$36/);
-    assert.deepEqual(r.buttons, ['Fold', 'Call $90', 'Raise to $150']);
+    assert.match(r.pots, /Pot: \$181\.00/);
+    assert.match(r.pots, /Main pot \$25\.00/);
+    assert.match(r.pots, /Side pot 1 \$36\.00/);
+    assert.deepEqual(r.buttons, ['Fold', 'Call $90.00', 'Raise to $150.00']);
     assert.deepEqual(r.presets, ['½ Pot=22500', 'Pot=36100', 'All-in=46200']);
-    assert.match(r.title, /Aurora.*No Limit \$1\/\$2.*Hand #7781/);
+    assert.match(r.title, /Aurora.*No Limit \$1\.00\/\$2\.00.*Hand #7781/);
     assert.match(r.chat, /hiro: good luck all/);
-    assert.match(r.history, /alice raises to \$90/);
+    assert.match(r.history, /alice raises to \$90\.00/);
   });
 
   test('the pot preset and the raise button send the raise', { skip, timeout: 120000 }, async () => {
@@ -96,12 +96,12 @@ describe('table page', { concurrency: 4 }, () => {
     assert.equal(stud.board, 0);
     assert.equal(stud.seats.find((s) => s.name === 'Corvalen').cards, 5);
     assert.equal(stud.seats.find((s) => s.name === 'pavel').cards, 5);
-    assert.deepEqual(stud.buttons, ['Fold', 'Call $4', 'Raise to $8']);
+    assert.deepEqual(stud.buttons, ['Fold', 'Call $4.00', 'Raise to $8.00']);
     assert.deepEqual(stud.presets, [], 'fixed limit has no presets');
 
     const full = await playScript(port, 'holdem-ten-seats.txt');
     assert.equal(full.seats.length, 10);
-    assert.deepEqual(full.buttons, ['Fold', 'Call $2', 'Raise to $4']);
+    assert.deepEqual(full.buttons, ['Fold', 'Call $2.00', 'Raise to $4.00']);
   });
 
   test('a "Call any" chosen while waiting is sent when the turn comes', { skip, timeout: 120000 }, async () => {
@@ -122,8 +122,50 @@ describe('table page', { concurrency: 4 }, () => {
     assert.equal(r.error, '');
     assert.ok(r.sent.includes('<gamestarted/>'));
     assert.equal(r.sent.filter((t) => /^<(gaaction|newhand|gamestats)/.test(t)).length, 0);
-    assert.match(r.history, /Corvalen folds.*alice wins \$20 from the pot.*Hand #7781 is over/);
+    assert.match(r.history, /Corvalen folds.*alice wins \$20\.00 from the pot.*Hand #7781 is over/);
     assert.match(r.hint, /Replay finished/);
     assert.match(r.title, /Replay/);
+  });
+
+  test('the bet box and the raise button agree; a typed amount outside the limits is brought in visibly', { skip, timeout: 120000 }, async () => {
+    const typed = await playScript(port, 'holdem-midhand.txt,bet-box-type.txt');
+    assert.equal(typed.error, '');
+    assert.deepEqual(typed.buttons, ['Fold', 'Call $90.00', 'Raise to $200.00'], 'the button follows the typing');
+    assert.equal(typed.betNote, '');
+    const low = await playScript(port, 'holdem-midhand.txt,bet-box-clamp.txt');
+    assert.equal(low.error, '');
+    assert.deepEqual(low.buttons, ['Fold', 'Call $90.00', 'Raise to $150.00']);
+    assert.equal(low.betAmount, '150', 'the box shows what the button sends');
+    assert.equal(low.betNote, 'The least you can bet is $150.00');
+  });
+
+  test('"Leave" in a hand asks first; confirming leaves the table', { skip, timeout: 120000 }, async () => {
+    const asked = await playScript(port, 'holdem-midhand.txt,leave-confirm.txt');
+    assert.equal(asked.error, '');
+    assert.equal(asked.sent.some((t) => t.includes('procleave') || t === '<gamefinished/>'), false);
+    assert.equal(asked.dialogs.length, 1);
+    assert.match(asked.dialogs[0], /Leave the table\? Your hand is folded and your chips \(\$462\.00\) go back to your balance\./);
+    const left = await playScript(port, 'holdem-midhand.txt,leave-confirm.txt,leave-confirmed.txt');
+    assert.deepEqual(left.sent.slice(-2), ['<gaaction><procleave/></gaaction>', '<gamefinished/>']);
+  });
+
+  test('a player out of chips is offered the buy-in window with a fresh balance; robots show silhouettes', { skip, timeout: 120000 }, async () => {
+    const r = await playScript(port, 'robots-rebuy.txt');
+    assert.equal(r.error, '');
+    assert.equal(r.dialogs.length, 1);
+    assert.match(r.dialogs[0], /You are out of chips/);
+    assert.match(r.dialogs[0], /Add chips to keep seat 3: 200 to 1,000\. Your balance: 3,863\. Add chips within \d+ s or the seat is given up\./);
+    assert.match(r.dialogs[0], /Add chips/);
+    assert.match(r.hint, /You are out of chips\./);
+    assert.deepEqual(r.avatarTexts, ['', '', '', '', ''], 'no initials on any seat');
+  });
+
+  test('robots\' names are drawn whole; the own bet lies clear of the own cards; one dealer button', { skip, timeout: 120000 }, async () => {
+    const r = await playScript(port, 'own-bet.txt');
+    assert.equal(r.error, '');
+    assert.deepEqual(r.namesCut, []);
+    assert.equal(r.ownBetUnderCards, false);
+    assert.equal(r.dealerButtons, 1);
+    assert.deepEqual(r.seats.find((s) => s.seat === 3).stack, '395');
   });
 });

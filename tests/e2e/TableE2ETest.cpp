@@ -52,7 +52,9 @@ TEST_F(TableE2E, OpensFromTheLobbyRunsAndResumesAfterTheConnectionDrops)
     // Files, view, check-enter, snapshot: the table runs and its window shows.
     ASSERT_TRUE(WaitFor([&] { return table->FState == psRunning && form->isVisible(); }, 60000))
         << "state " << int(table->FState);
-    ASSERT_TRUE(WaitFor([&] { return !table->FBusy && table->FQueue.empty(); }, 10000));
+    // The robots deal on while the player watches: wait for a moment between two messages.
+    ASSERT_TRUE(WaitFor([&] { return !table->FBusy && table->FQueue.empty(); }, 30000))
+        << "busy " << table->FBusy << ", " << table->FQueue.size() << " queued";
     // Let the robots play a little, so the picture shows a hand under way.
     WaitFor([] { return false; }, 4000);
     Screenshot(form, QStringLiteral("running"));
@@ -126,6 +128,9 @@ TEST_F(TableE2E, LoggedInPlayerSitsDownAndPlaysToAShowdown)
     // showdown has been shown at the table.
     const QRegularExpression turn(QStringLiteral("<turn seat=\"%1\"[^>]*options=\"([^\"]*)\"").arg(seat));
     int answered = 0;
+    // The robots deal on while the player watches: only a showdown after the player's own first
+    // turn counts.
+    qsizetype firstTurn = -1;
     const bool showdown = WaitFor(
         [&] {
             Logger.Flush();
@@ -133,6 +138,8 @@ TEST_F(TableE2E, LoggedInPlayerSitsDownAndPlaysToAShowdown)
             int turns = 0;
             QString options;
             for (const auto &m : turn.globalMatch(now)) {
+                if (firstTurn < 0)
+                    firstTurn = m.capturedStart();
                 ++turns;
                 options = m.captured(1);
             }
@@ -144,7 +151,7 @@ TEST_F(TableE2E, LoggedInPlayerSitsDownAndPlaysToAShowdown)
                                                                                    : QStringLiteral("fold");
                 PlayerSends(*form, QStringLiteral("<gaaction><act type=\"%1\"/></gaaction>").arg(type));
             }
-            return now.contains(QStringLiteral("<show seat="));
+            return firstTurn >= 0 && now.indexOf(QStringLiteral("<show seat="), firstTurn) >= 0;
         },
         180000);
     Screenshot(form, QStringLiteral("midhand"));

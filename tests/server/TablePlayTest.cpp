@@ -105,7 +105,7 @@ TEST(TablePlay, HandsAgainstRobotsReachShowdownsAndChipsAddUp)
 
     // The watcher saw the same deals with our cards face down.
     bool watcherSawMyDeal = false;
-    for (GameElement e = watcher.Next(2000); e.Node; e = watcher.Next(200))
+    for (GameElement e = watcher.Next(2000); e.Node && !watcherSawMyDeal; e = watcher.Next(200))
         if (e.Name() == "deal" && e.Int("seat") == seat) {
             EXPECT_EQ(e.Str("cards"), "xx xx");
             watcherSawMyDeal = true;
@@ -170,8 +170,8 @@ TEST(TablePlay, DisconnectedPlayerIsActedForKeepsTheSeatAndGetsTheSnapshotBack)
             ++actedFor;
         }
     EXPECT_GE(actedFor, 1) << record;
-    // Nobody plays on without a connected person.
-    EXPECT_FALSE(table.Engine().HandInProgress());
+    // The robots play on; the disconnected player is dealt out.
+    EXPECT_FALSE(table.Engine().HandInProgress() && table.Engine().Seat(seat).FInHand);
 
     // Logging in again brings the snapshot with our seat and stack.
     TablePlayer back(rig.Server.Server(), NoLimitTable);

@@ -114,10 +114,11 @@ private:
 };
 
 // The server, reproducible with a seed; by default robots act at once and the next hand
-// starts from a zero-length timer.
+// starts a millisecond later (robots deal on beside a watcher; a zero-length timer would keep
+// the event loop from reading the players' sockets).
 class TableRig {
 public:
-    explicit TableRig(std::uint64_t seed = 42, cr::TableTiming timing = {0, 0})
+    explicit TableRig(std::uint64_t seed = 42, cr::TableTiming timing = {0, 1})
         : Server([seed](cr::ServerConfig &c) { c.Seed = seed; })
     {
         if (!Server.Start())

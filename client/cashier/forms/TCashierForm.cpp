@@ -97,7 +97,7 @@ TCashierForm::TCashierForm(QWidget *parent) : QWidget(parent, Qt::Window)
     AddMoneyRows(bonus, QStringLiteral("Currently on hold:"), BonusLabels, "Bonus");
     PlayMoneyGroup = AddGroup(this, QStringLiteral(" Play money status "), QRect(266, 180, 243, 80));
     AddMoneyRows(PlayMoneyGroup, QStringLiteral("Currently in play:"), PlayLabels, "Play");
-    PlayMoneyGroup->hide();
+    // Play chips are what most players hold: their balance is shown.
     PointsGroup = AddGroup(this, QString(), QRect(266, 180, 243, 44));
     PointsLabel = AddRow(PointsGroup, QStringLiteral("Tamberlee Points:"), 0, 110, "PointsLabel");
     PointsGroup->hide();

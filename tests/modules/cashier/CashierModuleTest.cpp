@@ -205,7 +205,8 @@ TEST_F(CashierModuleTest, DepositAndCashOutResults)
 {
     Reply(R"(<object name="cashier"><aodeposit result="0" newamount="150"/></object>)");
     EXPECT_EQ(cashier->Balances().ChildCount(), 0) << "no real-money child: no balance made up";
-    EXPECT_EQ(events, (std::vector<std::string>{"OnDepositDone", "OnCashierChanged"}));
+    // The tables hear of the new balance at once.
+    EXPECT_EQ(events, (std::vector<std::string>{"OnDepositDone", "OnCashierChanged", "UpdateUserBalance 0"}));
 
     Reply(R"(<object name="cashier"><aogetbalanceinfo result="0">
                <balance currencytypeid="2" balance="100" reserved="7"/></aogetbalanceinfo></object>)");
@@ -214,8 +215,11 @@ TEST_F(CashierModuleTest, DepositAndCashOutResults)
     EXPECT_EQ(cashier->Balance(2), Money("150.25"));
     EXPECT_EQ(cashier->Reserved(2), Money("7"));
 
+    events.clear();
     Reply(R"(<object name="cashier"><aowithdrawal result="0" newamount="100"/></object>)");
     EXPECT_EQ(cashier->Balance(2), Money("100"));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"OnWithdrawalDone", "OnCashierChanged", "UpdateUserBalance 1"}));
 
     events.clear();
     Reply(R"(<object name="cashier"><aodeposit result="5013" newamount="999"/>
@@ -364,6 +368,17 @@ TEST_F(CashierModuleTest, ShowCashierIsLoginFirst)
     EXPECT_FALSE(deferred) << "the deferred action is cleared when it runs";
     EXPECT_EQ(sent, (std::vector<std::string>{"aogetbalanceinfo"}));
     EXPECT_EQ(events, (std::vector<std::string>{"OnShowCashier"}));
+}
+
+TEST_F(CashierModuleTest, RefreshBalancesAsksTheServerOnlyWhenLoggedIn)
+{
+    logged = false;
+    cashier->RefreshBalances();
+    EXPECT_TRUE(sent.empty());
+    logged = true;
+    cashier->RefreshBalances();
+    EXPECT_EQ(sent, (std::vector<std::string>{"aogetbalanceinfo"}));
+    EXPECT_TRUE(events.empty()) << "nothing is shown for a refresh";
 }
 
 TEST_F(CashierModuleTest, UnknownAndMiscasedCommandsAreIgnored)

@@ -198,6 +198,18 @@ TEST_F(RelayTest, BalanceAskedWhileLoggedOutShowsLogin)
     EXPECT_EQ(p.FCurrencyID, 2);
 }
 
+TEST_F(RelayTest, BalanceAskedByTheViewIsAnsweredAndAskedOfTheServerAgain)
+{
+    TGameProcess &p = Start(12);
+    int refreshes = 0;
+    module->Hooks().RefreshBalance = [&refreshes] { ++refreshes; };
+    ViewOf(0).passed.clear();
+    View(p, QStringLiteral("<getuserbalance id=\"2\"/>"));
+    EXPECT_EQ(ViewOf(0).passed.size(), 1) << "what is known is answered at once";
+    EXPECT_EQ(refreshes, 1) << "and the server is asked for the balances again";
+    module->Hooks().RefreshBalance = nullptr;
+}
+
 TEST_F(RelayTest, BalanceOfKnownAndUnknownCurrency)
 {
     TGameProcess &p = Start(12);

@@ -16,6 +16,7 @@
 
 #include "RecordingPresenter.h"
 
+#include <QGroupBox>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
@@ -171,6 +172,11 @@ TEST_F(CashierWindowsTest, CashierWindowShowsAccountAddressAndMoney)
     EXPECT_EQ(cashierForm->BonusLabels[0]->text(), QStringLiteral("B$0.00"));
     EXPECT_EQ(cashierForm->BonusLabels[2]->text(), QStringLiteral("B$0.00"));
     EXPECT_EQ(cashierForm->PointsLabel->text(), QStringLiteral("14"));
+    // The play-chip balance is shown.
+    EXPECT_TRUE(cashierForm->PlayMoneyGroup->isVisible());
+    EXPECT_EQ(cashierForm->PlayLabels[0]->text(), QStringLiteral("1000.00"));
+    EXPECT_EQ(cashierForm->PlayLabels[1]->text(), QStringLiteral("20.00"));
+    EXPECT_EQ(cashierForm->PlayLabels[2]->text(), QStringLiteral("1020.00"));
     // The money buttons are offered; the points store has no window yet.
     EXPECT_TRUE(cashierForm->DepositButton->isVisible());
     EXPECT_TRUE(cashierForm->CashOutButton->isVisible());
