@@ -490,27 +490,76 @@ TEST_F(TournamentLobbyFormTest, InfoWindowShowsLevelsAndPrizesOncePerLobby)
     EXPECT_EQ(form->InfoForm(), nullptr);
 }
 
+// The lobby while registering, while running (with rebuys and the user's table) and
+// when finished, and the info window; kept as docs pictures when CR_SCREENSHOT_DIR is set.
 TEST_F(TournamentLobbyFormTest, Screenshots)
 {
+    auto keep = [](QWidget *Window, const char *Name) {
+        const QImage image = Window->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        const QByteArray folder = qgetenv("CR_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(
+                image.save(QDir(QString::fromLocal8Bit(folder)).filePath(QLatin1String(Name) + ".png")));
+        }
+    };
+    auto pool = [](int Pot, int Places) {
+        QString lines;
+        const int shares[] = {50, 30, 20};
+        for (int i = 0; i < Places; ++i)
+            lines +=
+                QStringLiteral("<line value=\"%1. place: $%2.00\"/>").arg(i + 1).arg(Pot * shares[i] / 100);
+        return QStringLiteral("<prizepool pot=\"%1\" winnerscount=\"%2\">%3</prizepool>")
+            .arg(Pot)
+            .arg(Places)
+            .arg(lines);
+    };
+
+    QString entrants;
+    for (int i = 1; i <= 4; ++i)
+        entrants += Player(i == 2 ? Me : 100 + i, i);
+    TTournamentLobbyForm *registering =
+        Open(611, QStringLiteral("state=\"2\""), entrants, QString(), pool(40, 2));
+    EXPECT_EQ(registering->size(), QSize(783, 518));
+    EXPECT_TRUE(registering->UnRegisterButton->isVisible());
+    keep(registering, "tournament-lobby-registering");
+
     QString players;
-    for (int i = 1; i <= 9; ++i)
-        players += Player(i == 4 ? Me : 100 + i, i, QStringLiteral("processid=\"602001\""));
-    QString lines;
-    for (int i = 1; i <= 5; ++i)
-        lines += QStringLiteral("<line value=\"%1. place: $%2.00\"/>").arg(i).arg(60 - i * 10);
-    TTournamentLobbyForm *form =
-        Open(602, QStringLiteral("state=\"3\" rebuyallowed=\"1\""), players,
-             QStringLiteral("<process id=\"602001\" name=\"Table 1\" playerscount=\"9\" minstack=\"2910\" "
-                            "maxstack=\"2990\"/>"),
-             QStringLiteral("<prizepool pot=\"150\" winnerscount=\"5\">%1</prizepool>").arg(lines));
-    EXPECT_EQ(form->size(), QSize(783, 518));
-    const QImage image = form->grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    const QByteArray keep = qgetenv("CR_SCREENSHOT_DIR");
-    if (!keep.isEmpty()) {
-        EXPECT_TRUE(image.save(
-            QDir(QString::fromLocal8Bit(keep)).filePath(QStringLiteral("tournament-lobby-test.png"))));
-    }
+    for (int i = 1; i <= 18; ++i)
+        players +=
+            Player(i == 4 ? Me : 100 + i, i, QStringLiteral("processid=\"%1\"").arg(i % 2 ? 612001 : 612002));
+    TTournamentLobbyForm *running =
+        Open(612, QStringLiteral("state=\"3\" rebuyallowed=\"1\""), players,
+             QStringLiteral("<process id=\"612001\" name=\"Table 1\" playerscount=\"9\" minstack=\"2830\" "
+                            "maxstack=\"2990\"/><process id=\"612002\" name=\"Table 2\" playerscount=\"9\" "
+                            "minstack=\"2820\" maxstack=\"2980\"/>"),
+             pool(180, 3));
+    running->TableListView->setCurrentItem(running->TableListView->topLevelItem(1));
+    EXPECT_TRUE(running->AutoRebuyCheckBox->isVisible());
+    keep(running, "tournament-lobby-running");
+
+    QString finished;
+    for (int i = 1; i <= 6; ++i)
+        finished += QStringLiteral("<player userid=\"%1\" name=\"player%1\" city=\"City%1\" amount=\"%2\" "
+                                   "place=\"%3\" finished=\"%4\" processid=\"0\"/>")
+                        .arg(i == 1 ? Me : 100 + i)
+                        .arg(i == 1 ? 9000 : 0)
+                        .arg(i)
+                        .arg(i == 1 ? 0 : 1);
+    TTournamentLobbyForm *done = Open(613, QStringLiteral("state=\"5\""), finished, QString(), pool(60, 2));
+    EXPECT_FALSE(done->RegisterButton->isVisible());
+    keep(done, "tournament-lobby-finished");
+
+    Reply(QStringLiteral(
+        "<togetlevelsinfo result=\"0\" tournamentid=\"612\" startingchips=\"3000\"><levels>"
+        "<level blinds=\"10/20\" ante=\"0\" time=\"5\"/><level blinds=\"15/30\" ante=\"0\" time=\"5\"/>"
+        "<level blinds=\"25/50\" ante=\"0\" time=\"5\"/><level blinds=\"50/100\" ante=\"10\" time=\"5\"/>"
+        "<level blinds=\"75/150\" ante=\"15\" time=\"5\"/><level blinds=\"100/200\" ante=\"25\" time=\"5\"/>"
+        "</levels><prizes><prize name=\"Base Prize\"><place value=\"$90.00 (50%)\"/>"
+        "<place value=\"$54.00 (30%)\"/><place value=\"$36.00 (20%)\"/></prize></prizes></togetlevelsinfo>"));
+    ASSERT_NE(running->InfoForm(), nullptr);
+    EXPECT_EQ(running->InfoForm()->size(), QSize(440, 510));
+    keep(running->InfoForm(), "tournament-info");
 }
 
 } // namespace

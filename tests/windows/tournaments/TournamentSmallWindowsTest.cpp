@@ -99,7 +99,7 @@ TEST_F(TournamentSmallWindowsTest, LeaderBoardRanksByPointsAndCutsFractions)
     // The shell sort leaves the two players with 5 points in the order it reaches.
     EXPECT_EQ(Column(board.DataListView, 2), QStringList({"dan", "ann", "cat", "bob"}));
     EXPECT_EQ(Column(board.DataListView, 3), QStringList({"1234", "7", "5", "5"}));
-    Keep(&board, "tournament-leader-board-test");
+    Keep(&board, "tournament-leader-board");
 }
 
 TEST_F(TournamentSmallWindowsTest, ShellSortKeepsItsOwnOrderForEqualPoints)
@@ -232,7 +232,7 @@ TEST_F(TournamentSmallWindowsTest, LeaderPointsOkSendsTheRangeAndCloses)
     form.ShowLeaderPoints();
     Choose(form.FromMonthBox, form.FromDayBox, form.FromYearBox, 2008, 3, 1);
     Choose(form.ToMonthBox, form.ToDayBox, form.ToYearBox, 2008, 3, 9);
-    Keep(&form, "tournament-leader-points-test");
+    Keep(&form, "tournament-leader-points");
     form.OkButton->click();
     EXPECT_EQ(sent, QStringList({"2008-03-01", "2008-03-09 21:04:05.067"}));
     EXPECT_FALSE(form.isVisible());
@@ -252,7 +252,7 @@ TEST_F(TournamentSmallWindowsTest, FindPlayerAsksForANameThenSendsIt)
     EXPECT_EQ(presenter->shown[0].text, QStringLiteral("Please fill in Player ID"));
     EXPECT_TRUE(sent.isEmpty());
     form.PlayerIDEdit->insert(QStringLiteral("demo2"));
-    Keep(&form, "tournament-find-player-test");
+    Keep(&form, "tournament-find-player");
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(form.PlayerIDEdit, &enter);
     EXPECT_EQ(sent, QStringList({"demo2"}));
