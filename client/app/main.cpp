@@ -36,6 +36,12 @@
 #include "tables/forms/TWaitingListTakePlaceForm.h"
 #include "tables/forms/TableViewSandbox.h"
 #include "tables/forms/TableWindowFactory.h"
+#include "tournaments/TTournamentModule.h"
+#include "tournaments/TournamentLinks.h"
+#include "tournaments/forms/TFindPlayerForm.h"
+#include "tournaments/forms/TTournLeaderPointsForm.h"
+#include "tournaments/forms/TTournamentLeaderBoardForm.h"
+#include "tournaments/forms/TournamentWindowFactory.h"
 #include "ui/forms/TAboutForm.h"
 #include "ui/forms/TBlackJackLobbyForm.h"
 #include "ui/forms/TBlackJackWelcomeForm.h"
@@ -78,8 +84,11 @@ void BuildApplication(cr::AppBuilder &App)
     App.Create(WaitingListsModule);
     App.Create(WaitingListJoinForm);
     App.Create(WaitingListTakePlaceForm);
+    App.Create(TournamentModule);
     App.Create(UserModule);
     App.Create(PlayerNotesModule);
+    App.Open([] { cr::TournamentLinks::Attach(*TournamentModule, UserModule, LobbyModule, ProcessModule); },
+             [] { cr::TournamentLinks::Detach(*TournamentModule, UserModule, LobbyModule, ProcessModule); });
     App.Create(CashierModule);
     App.Open([] { cr::CashierLinks::Attach(*CashierModule, UserModule, LobbyModule, ProcessModule); },
              [] { cr::CashierLinks::Detach(*CashierModule, UserModule, LobbyModule, ProcessModule); });
@@ -115,6 +124,11 @@ void BuildApplication(cr::AppBuilder &App)
     App.Create(LoyaltyStoreForm);
     App.Create(BlackJackLobbyForm);
     App.Create(BlackJackWelcomeForm);
+    App.Create(FindPlayerForm);
+    App.Create(TournLeaderPointsForm);
+    App.Create(TournamentLeaderBoardForm);
+    App.Open([] { cr::TournamentWindowFactory::Install(*TournamentModule); },
+             [] { cr::TournamentWindowFactory::Uninstall(*TournamentModule); });
 }
 
 void ReportStartFailure(const char *What)
