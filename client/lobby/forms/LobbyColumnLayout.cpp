@@ -14,6 +14,52 @@ constexpr std::array<int, 7> SitAndGoWidths{38, 150, 100, 50, 55, 60, 60};
 
 } // namespace
 
+std::vector<int> LobbyColumnLayout::FitWidths(const std::vector<int> &Defaults,
+                                              const std::vector<int> &Needed)
+{
+    const std::size_t n = Defaults.size();
+    if (n == 0 || Needed.size() != n)
+        return Defaults;
+    long total = 0;
+    long needed = 0;
+    std::vector<int> need(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        total += Defaults[i];
+        need[i] = std::max(MinColumnWidth, Needed[i]);
+        needed += need[i];
+    }
+    std::vector<int> widths(n);
+    if (needed >= total) {
+        // No room for everything: each column gets its share of the header by its need.
+        long used = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            widths[i] = std::max(MinColumnWidth, static_cast<int>(need[i] * total / needed));
+            used += widths[i];
+        }
+        widths[n - 1] += static_cast<int>(total - used);
+        return widths;
+    }
+    // Every column gets what it needs; the columns wider than they need pay for it, each in
+    // proportion to what it has spare, so the designed proportions are kept otherwise.
+    long excess = -total;
+    for (std::size_t i = 0; i < n; ++i) {
+        widths[i] = std::max(Defaults[i], need[i]);
+        excess += widths[i];
+    }
+    while (excess > 0) {
+        long spare = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            spare += widths[i] - need[i];
+        for (std::size_t i = 0; i < n && excess > 0; ++i) {
+            const long own = widths[i] - need[i];
+            const long cut = std::min({own, excess, (excess * own + spare - 1) / spare});
+            widths[i] -= static_cast<int>(cut);
+            excess -= cut;
+        }
+    }
+    return widths;
+}
+
 std::vector<int> LobbyColumnLayout::DefaultWidths(int SubCategoryID, int Columns, int HeaderWidth)
 {
     if (Columns <= 0)
