@@ -30,13 +30,29 @@ std::vector<int> LobbyColumnLayout::FitWidths(const std::vector<int> &Defaults,
     }
     std::vector<int> widths(n);
     if (needed >= total) {
-        // No room for everything: each column gets its share of the header by its need.
+        // No room for everything: the short columns keep what they need and the longest
+        // ones share what is left equally (only their longest texts are shortened).
+        int cap = MinColumnWidth;
+        for (int high = *std::max_element(need.begin(), need.end()); cap < high;) {
+            const int middle = (cap + high + 1) / 2;
+            long sum = 0;
+            for (int w : need)
+                sum += std::min(w, middle);
+            if (sum <= total)
+                cap = middle;
+            else
+                high = middle - 1;
+        }
         long used = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            widths[i] = std::max(MinColumnWidth, static_cast<int>(need[i] * total / needed));
+            widths[i] = std::min(need[i], cap);
             used += widths[i];
         }
-        widths[n - 1] += static_cast<int>(total - used);
+        for (std::size_t i = 0; used < total; i = (i + 1) % n)
+            if (need[i] > widths[i] || widths[i] == cap) {
+                ++widths[i];
+                ++used;
+            }
         return widths;
     }
     // Every column gets what it needs; the columns wider than they need pay for it, each in
@@ -46,16 +62,24 @@ std::vector<int> LobbyColumnLayout::FitWidths(const std::vector<int> &Defaults,
         widths[i] = std::max(Defaults[i], need[i]);
         excess += widths[i];
     }
-    while (excess > 0) {
+    if (excess > 0) {
         long spare = 0;
         for (std::size_t i = 0; i < n; ++i)
             spare += widths[i] - need[i];
-        for (std::size_t i = 0; i < n && excess > 0; ++i) {
-            const long own = widths[i] - need[i];
-            const long cut = std::min({own, excess, (excess * own + spare - 1) / spare});
-            widths[i] -= static_cast<int>(cut);
-            excess -= cut;
+        std::vector<long> cut(n);
+        long cutTotal = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            cut[i] = excess * (widths[i] - need[i]) / spare;
+            cutTotal += cut[i];
         }
+        // What the rounding left over comes from the first columns that still have room.
+        for (std::size_t i = 0; i < n && cutTotal < excess; ++i)
+            if (widths[i] - need[i] > cut[i]) {
+                ++cut[i];
+                ++cutTotal;
+            }
+        for (std::size_t i = 0; i < n; ++i)
+            widths[i] -= static_cast<int>(cut[i]);
     }
     return widths;
 }

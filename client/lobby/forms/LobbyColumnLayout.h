@@ -20,8 +20,8 @@ public:
 
     // Widths for columns whose texts need Needed pixels: every column gets at least what
     // it needs when the header has room for all, the columns with room to spare giving it
-    // up in proportion; without room, each gets its share by its need. The total stays
-    // the total of Defaults.
+    // up in proportion; without room, the columns that need least keep what they need and
+    // the others share the rest equally. The total stays the total of Defaults.
     static std::vector<int> FitWidths(const std::vector<int> &Defaults, const std::vector<int> &Needed);
 
     // Keeps every width between MinColumnWidth and the room left for it, so that every
