@@ -239,9 +239,14 @@ void TCashierModule::SetRealMoneyBalance(const pugi::xml_node &Node)
 void TCashierModule::Do_Deposit(const pugi::xml_node &Node)
 {
     if (!Check(Node)) {
+        // The server's own words when it gives them, else the text of its result code.
+        FDepositError = Text(Node, "reason");
+        if (FDepositError.isEmpty())
+            FDepositError = ResultText(cr::ReplyResultCode(Node));
         OnDepositFailed();
         return;
     }
+    FDepositError.clear();
     SetRealMoneyBalance(Node);
     OnDepositDone();
     OnCashierChanged();

@@ -108,6 +108,8 @@ public:
 
     // Data.
     const TDataList &Balances() const { return *FBalances; }
+    // Why the last deposit was refused (empty after a successful one).
+    const QString &DepositError() const { return FDepositError; }
     const TDataList &Countries() const { return *FCountries; }
     const TDataList &States() const { return *FStates; }
     const TDataList &History() const { return *FHistory; }
@@ -183,6 +185,7 @@ private:
     int FCountryID = 0;
     QString FAddress1;
     QString FAddress2;
+    QString FDepositError;
     QString FFirstName;
     QString FLastName;
     QString FCity;

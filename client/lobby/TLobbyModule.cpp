@@ -220,10 +220,15 @@ void TLobbyModule::ApplyCategories()
         FSubCategoryID = 0;
         FProcessID = 0;
         if (category && category->ChildCount() > 0) {
-            // The fifth subcategory is the one a new lobby opens with.
-            if (const TDataList *fifth = category->GetChild(4))
-                FSubCategoryID = fifth->ID();
-            FTournamentFilter = true;
+            // A new lobby opens on Hold'em, the game most players come for; without it,
+            // on the first list.
+            FSubCategoryID = category->GetChild(0)->ID();
+            for (int i = 0; i < category->ChildCount(); ++i)
+                if (category->GetChild(i)->Name().compare(QStringLiteral("Hold'em"), Qt::CaseInsensitive) ==
+                    0)
+                    FSubCategoryID = category->GetChild(i)->ID();
+            // The game lists (1 to 5) take the table filters, the others the tournament ones.
+            FTournamentFilter = FSubCategoryID < 1 || FSubCategoryID > 5;
             defaultChosen = true;
         }
     }
@@ -268,9 +273,19 @@ void TLobbyModule::RebuildProcessList()
         }
     }
     if (FProcesses && FProcesses->ChildCount() > 0) {
-        // Real-money tables first, then the rest by the sort column.
-        FProcesses->Sort(QStringLiteral("currencyid"), false, false);
-        SortProcesses(0, FProcesses->ChildCount() - 1);
+        // Real-money tables first, then play money: each block sorted on its own by the
+        // sort column, so play and real tables are never interleaved.
+        const QString currency = QStringLiteral("currencyid");
+        FProcesses->Sort(currency, false, false);
+        const int count = FProcesses->ChildCount();
+        int blockStart = 0;
+        for (int i = 1; i <= count; ++i) {
+            if (i < count && FProcesses->GetChild(i)->GetString(currency) ==
+                                 FProcesses->GetChild(blockStart)->GetString(currency))
+                continue;
+            SortProcesses(blockStart, i - 1);
+            blockStart = i;
+        }
     }
 
     if (selectionLost) {

@@ -92,13 +92,19 @@ QString WebPages::WebCashierPage(const QString &officeName, const QString &userN
 {
     // The address carries only a player id, which anyone can type; so the page shows no
     // account data and sends the player to the cashier inside the client, which is logged in.
-    return Page(
-        QStringLiteral("Cashier"),
-        QStringLiteral("<p>Office: %1 &middot; Player id: %2</p>"
-                       "<p>Deposits, cash-outs, transfers and the transaction history are handled in the "
-                       "<strong>Cashier</strong> window of the CorvalenPoker client, where you are logged "
-                       "in. This web cashier takes no card details.</p>")
-            .arg(officeName.toHtmlEscaped(), userName.toHtmlEscaped()));
+    // The page is the short band at the top of the client's buy-chips window: it is laid
+    // out to be read whole in that band, without scrolling.
+    return QStringLiteral(
+               "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Cashier - "
+               "CorvalenPoker</title>"
+               "<style>body{font-family:Verdana,sans-serif;font-size:12px;background:#0c3b24;color:#f3ecd2;"
+               "margin:0;padding:8px 12px}h1{color:#e8c15a;font-family:Georgia,serif;font-size:18px;margin:0 "
+               "0 "
+               "4px}p{margin:3px 0}</style></head><body><h1>Cashier</h1>"
+               "<p>Office: %1 &middot; Player id: %2</p>"
+               "<p>Buy chips with a card below. Cash-outs, transfers and the transaction history are in "
+               "the client's Cashier window. This page takes no card details.</p></body></html>")
+        .arg(officeName.toHtmlEscaped(), userName.toHtmlEscaped());
 }
 
 QString WebPages::NetworkStatusPage(const Status &status)

@@ -94,7 +94,6 @@ TEST(CashierE2E, DepositWithATestCardShowsInBalanceAndHistory)
     depositForm->MonthCombo->setCurrentIndex(11);
     depositForm->YearCombo->setCurrentIndex(1);
     depositForm->SubmitButtonClick();
-    EXPECT_TRUE(depositForm->CardNumberEdit->text().isEmpty());
     ASSERT_TRUE(WaitFor(
         [&] {
             return !presenter.shown.empty() &&
@@ -102,6 +101,8 @@ TEST(CashierE2E, DepositWithATestCardShowsInBalanceAndHistory)
         },
         Patience));
     EXPECT_EQ(presenter.shown.back().text, QStringLiteral("Your deposit was successful."));
+    EXPECT_TRUE(depositForm->CardNumberEdit->text().isEmpty())
+        << "the card is forgotten once it went through";
 
     const TCurrency after = before + TCurrency::FromInteger(50);
     EXPECT_EQ(cashier->Balance(TCashierModule::RealMoney), after);

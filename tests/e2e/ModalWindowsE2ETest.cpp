@@ -5,6 +5,7 @@
 // and leave the application answering the mouse afterwards.
 #include "ClientE2EFixture.h"
 
+#include "../server/CardRoomTestServer.h"
 #include "ModalProbe.h"
 #include "UserInput.h"
 
@@ -101,7 +102,12 @@ TEST_F(ModalWindowsE2E, ReloadChipsRefusalIsShownAnsweredAndTheCashierStillClose
 // closes it and the lobby answers.
 TEST_F(ModalWindowsE2E, ClosedTableReasonIsShownAndTheLobbyAnswers)
 {
-    LobbyModule->SelectSubCategory(MiniTourneys);
+    QPushButton *mini = nullptr;
+    for (QPushButton *button : LobbyForm->SubCategoryButtons())
+        if (button->toolTip() == QLatin1String("Mini-Tourneys"))
+            mini = button;
+    ASSERT_NE(mini, nullptr);
+    ASSERT_TRUE(UserClick(mini));
     ASSERT_TRUE(WaitFor(
         [] {
             return LobbyModule->SubCategoryID() == MiniTourneys && LobbyModule->Processes() &&
@@ -169,6 +175,47 @@ TEST_F(ModalWindowsE2E, LogOffAndExitAsksShowsTheExitWindowAndEnds)
     EXPECT_EQ(SessionModule->State(), ssTerminating);
     EXPECT_FALSE(LobbyForm->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A login of the same account from another computer: the server's reason is shown (not a
+// lost connection), the session is not resumed behind the player's back, and once the
+// logout delay has run out the client ends without asking.
+TEST_F(ModalWindowsE2E, LoginElsewhereShowsTheServersReasonThenEnds)
+{
+    LogIn();
+    std::vector<TSessionState> states;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (states.empty() || states.back() != SessionModule->State())
+            states.push_back(SessionModule->State());
+    });
+    watch.start();
+
+    std::unique_ptr<ModalProbe> exitProbe;
+    ModalProbe reason([&](QWidget *) {
+        // The player reads the reason; meanwhile the logout delay runs out.
+        exitProbe = std::make_unique<ModalProbe>(
+            [](QWidget *Modal) { static_cast<TExitForm *>(Modal)->ExitTimerTimer(); }, Patience);
+        UserModule->LogoutDelayTimerTimer();
+    });
+    crtest::WireClient elsewhere(*server, cr::Transport::Plain);
+    ASSERT_TRUE(elsewhere.Connected());
+    const cr::DemoAccount &account = server->DemoAccounts().front();
+    EXPECT_GT(elsewhere.Login(account.LoginName, account.Password), 0);
+
+    ASSERT_TRUE(WaitFor([&] { return reason.Done(); }, Patience));
+    ExpectShownAndAnswered(reason.Result(), "TMessageForm");
+    EXPECT_EQ(reason.Result().Text, QStringLiteral("You have logged in from another computer."));
+    ASSERT_TRUE(WaitFor([&] { return exitProbe && exitProbe->Done(); }, Patience));
+    EXPECT_TRUE(exitProbe->Result().Settled) << "the exit window shows";
+    EXPECT_TRUE(WaitFor([this] { return quits == 1; }, 5000)) << "the application did not end";
+    watch.stop();
+    for (TSessionState state : states) {
+        EXPECT_NE(state, ssDisconnected) << "the client took the logout for a lost connection";
+        EXPECT_NE(state, ssReconnecting);
+    }
+    EXPECT_FALSE(UserModule->Logged());
 }
 
 } // namespace

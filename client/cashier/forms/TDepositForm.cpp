@@ -10,6 +10,7 @@
 #include "net/TParserModule.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
 #include <QEvent>
@@ -135,7 +136,7 @@ TDepositForm::TDepositForm(QWidget *parent) : QWidget(parent, Qt::Window)
     AddLabel(
         CardPanel,
         QStringLiteral("Your max limits: $600 per 24 hours, $1500 per 7 days, $2000 per 30 days. Min limit: "
-                       "$20. For show the details of a payment system, please double click on it's logo."),
+                       "$20. To see the details of a payment system, double-click its logo."),
         QRect(350, 130, 340, 70), true);
     SubmitButton = new QPushButton(QStringLiteral("Submit buy chips request"), CardPanel);
     SubmitButton->setObjectName(QStringLiteral("SubmitButton"));
@@ -189,7 +190,18 @@ void TDepositForm::PrepareDeposit()
         MailingAddressLabel->setText(text);
     }
     SelectCardKind(ckVisa);
+    SetDefaultExpiry(QDate::currentDate());
     EnablePanel(true);
+}
+
+void TDepositForm::SetDefaultExpiry(const QDate &Today)
+{
+    // A card is good through its expiry month: the current month of this year is the
+    // earliest date a card can still carry, so the default is never already past.
+    MonthCombo->setCurrentIndex(Today.month() - 1);
+    const int year =
+        YearCombo->findText(QStringLiteral("%1").arg(Today.year() % 100, 2, 10, QLatin1Char('0')));
+    YearCombo->setCurrentIndex(std::max(year, 0));
 }
 
 QUrl TDepositForm::CashierUrl() const
@@ -290,10 +302,21 @@ void TDepositForm::SubmitButtonClick()
                                      MonthCombo->currentText(), YearCombo->currentText());
     if (!sent)
         return;
-    // The card details leave the window with the request.
+    // The card details stay while the request is under way, so a refused deposit can be
+    // corrected; they are forgotten once the deposit went through or the window closes.
+    EnablePanel(false);
+}
+
+void TDepositForm::ForgetCard()
+{
     CardNumberEdit->clear();
     CVVEdit->clear();
-    EnablePanel(false);
+}
+
+void TDepositForm::closeEvent(QCloseEvent *Event)
+{
+    ForgetCard();
+    QWidget::closeEvent(Event);
 }
 
 bool TDepositForm::eventFilter(QObject *Watched, QEvent *Event)
@@ -309,6 +332,7 @@ bool TDepositForm::eventFilter(QObject *Watched, QEvent *Event)
 
 void TDepositForm::DepositDone()
 {
+    ForgetCard();
     EnablePanel(true);
     TThemeEngineModule::ShowInfo(QStringLiteral("Your deposit was successful."));
     close();
@@ -316,6 +340,12 @@ void TDepositForm::DepositDone()
 
 void TDepositForm::DepositFailed()
 {
-    TThemeEngineModule::ShowInfo(QStringLiteral("Your deposit has failed."));
+    // The server's reason tells the player what to correct.
+    QString text = QStringLiteral("Your deposit has failed.");
+    const QString reason = CashierModule ? CashierModule->DepositError() : QString();
+    if (!reason.isEmpty())
+        text +=
+            QLatin1Char(' ') + reason + (reason.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
+    TThemeEngineModule::ShowInfo(text);
     EnablePanel(true);
 }

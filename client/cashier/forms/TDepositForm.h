@@ -8,6 +8,7 @@
 #include <functional>
 
 class QComboBox;
+class QDate;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,6 +34,10 @@ public:
 
     // Prepares the window for a new deposit: address text, VISA selected, panel enabled.
     void PrepareDeposit();
+    // Expiry month and year at the earliest date a valid card can carry on Today.
+    void SetDefaultExpiry(const QDate &Today);
+    // Empties the card number and CVV.
+    void ForgetCard();
     // The web cashier page for the logged-in player.
     QUrl CashierUrl() const;
     void SelectCardKind(TCardKind Kind);
@@ -65,6 +70,7 @@ public:
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void closeEvent(QCloseEvent *Event) override;
 
 private:
     void ShowDeposit();

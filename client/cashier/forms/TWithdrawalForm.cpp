@@ -28,7 +28,7 @@ TWithdrawalForm::TWithdrawalForm(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("WithdrawalForm"));
     TThemeEngineModule::SetWindowStyle(this);
-    setWindowTitle(QStringLiteral("MolvanePoker-Cash out"));
+    setWindowTitle(QStringLiteral("CorvalenPoker - Cash out"));
     resize(381, 289);
     TThemeEngineModule::FixWindowSize(this);
 

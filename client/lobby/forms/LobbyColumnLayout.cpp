@@ -14,6 +14,76 @@ constexpr std::array<int, 7> SitAndGoWidths{38, 150, 100, 50, 55, 60, 60};
 
 } // namespace
 
+std::vector<int> LobbyColumnLayout::FitWidths(const std::vector<int> &Defaults,
+                                              const std::vector<int> &Needed)
+{
+    const std::size_t n = Defaults.size();
+    if (n == 0 || Needed.size() != n)
+        return Defaults;
+    long total = 0;
+    long needed = 0;
+    std::vector<int> need(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        total += Defaults[i];
+        need[i] = std::max(MinColumnWidth, Needed[i]);
+        needed += need[i];
+    }
+    std::vector<int> widths(n);
+    if (needed >= total) {
+        // No room for everything: the short columns keep what they need and the longest
+        // ones share what is left equally (only their longest texts are shortened).
+        int cap = MinColumnWidth;
+        for (int high = *std::max_element(need.begin(), need.end()); cap < high;) {
+            const int middle = (cap + high + 1) / 2;
+            long sum = 0;
+            for (int w : need)
+                sum += std::min(w, middle);
+            if (sum <= total)
+                cap = middle;
+            else
+                high = middle - 1;
+        }
+        long used = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            widths[i] = std::min(need[i], cap);
+            used += widths[i];
+        }
+        for (std::size_t i = 0; used < total; i = (i + 1) % n)
+            if (need[i] > widths[i] || widths[i] == cap) {
+                ++widths[i];
+                ++used;
+            }
+        return widths;
+    }
+    // Every column gets what it needs; the columns wider than they need pay for it, each in
+    // proportion to what it has spare, so the designed proportions are kept otherwise.
+    long excess = -total;
+    for (std::size_t i = 0; i < n; ++i) {
+        widths[i] = std::max(Defaults[i], need[i]);
+        excess += widths[i];
+    }
+    if (excess > 0) {
+        long spare = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            spare += widths[i] - need[i];
+        std::vector<long> cut(n);
+        long cutTotal = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            cut[i] = excess * (widths[i] - need[i]) / spare;
+            cutTotal += cut[i];
+        }
+        // What the rounding left over comes from the first columns that still have room.
+        for (std::size_t i = 0; i < n && cutTotal < excess; ++i)
+            if (widths[i] - need[i] > cut[i]) {
+                ++cut[i];
+                ++cutTotal;
+            }
+        for (std::size_t i = 0; i < n; ++i)
+            widths[i] -= static_cast<int>(cut[i]);
+    }
+    return widths;
+}
+
 std::vector<int> LobbyColumnLayout::DefaultWidths(int SubCategoryID, int Columns, int HeaderWidth)
 {
     if (Columns <= 0)

@@ -18,6 +18,12 @@ public:
     // ones split the rest and the last takes what is left.
     static std::vector<int> DefaultWidths(int SubCategoryID, int Columns, int HeaderWidth);
 
+    // Widths for columns whose texts need Needed pixels: every column gets at least what
+    // it needs when the header has room for all, the columns with room to spare giving it
+    // up in proportion; without room, the columns that need least keep what they need and
+    // the others share the rest equally. The total stays the total of Defaults.
+    static std::vector<int> FitWidths(const std::vector<int> &Defaults, const std::vector<int> &Needed);
+
     // Keeps every width between MinColumnWidth and the room left for it, so that every
     // later column keeps at least MinColumnWidth inside the header.
     static void ApplyLimits(std::vector<int> &Widths, int HeaderWidth);

@@ -36,6 +36,10 @@ public:
     static constexpr int ClientHeight = 525;
     static constexpr int HeaderWidth = 512;
     static constexpr int MenuPopupInterval = 5;
+    // Room a header caption needs besides its text: padding and border, and the sort
+    // glyph on the sorted column.
+    static constexpr int HeaderTextRoom = 12;
+    static constexpr int HeaderSortedRoom = 26;
 
     explicit TLobbyForm(QWidget *Parent = nullptr);
     ~TLobbyForm() override;
@@ -56,6 +60,8 @@ public:
     void SubCategoryButtonClick(QPushButton *Button);
     void UpdateKindControls();
     void BuildListHeader();
+    // What each column's caption and texts need, in pixels.
+    std::vector<int> NeededColumnWidths() const;
     void ApplyColumnLimits();
     void DrawProcessList();
     // Selects row Row of the list (clamped) and scrolls it into sight.

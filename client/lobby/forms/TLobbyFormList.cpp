@@ -7,6 +7,7 @@
 #include "lobby/forms/ProcessListView.h"
 #include "lobby/forms/TThemeEngineModule.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -102,6 +103,8 @@ void TLobbyForm::BuildSubCategoryButtons()
         button->setChecked(!button->isEnabled());
         button->show();
     }
+    // The list the lobby opened with gets its controls as if its button had been pressed.
+    UpdateKindControls();
 }
 
 void TLobbyForm::SubCategoryButtonClick(QPushButton *Button)
@@ -191,7 +194,8 @@ void TLobbyForm::UpdateProcessList()
         ApplyColumnLimits();
     } else {
         FProcessList->SetTopRow(0);
-        const std::vector<int> widths = cr::LobbyColumnLayout::DefaultWidths(current, n, HeaderWidth);
+        const std::vector<int> widths = cr::LobbyColumnLayout::FitWidths(
+            cr::LobbyColumnLayout::DefaultWidths(current, n, HeaderWidth), NeededColumnWidths());
         for (int i = 0; i < n; ++i)
             columns->GetChild(i)->SetInteger(QStringLiteral("width"), widths[static_cast<std::size_t>(i)]);
     }
@@ -205,6 +209,30 @@ void TLobbyForm::UpdateProcessList()
             std::min(LobbyModule->ProcessIndex(), std::max(0, rows - FProcessList->RowsPerPage())));
     }
     FShownSubCategory = current;
+}
+
+std::vector<int> TLobbyForm::NeededColumnWidths() const
+{
+    TDataList *columns = LobbyModule ? LobbyModule->Columns() : nullptr;
+    const int n = columns ? columns->ChildCount() : 0;
+    std::vector<int> needed(static_cast<std::size_t>(n), 0);
+    // Header captions are bold and padded, the sorted one with room for its glyph; cells
+    // keep 3 pixels on each side.
+    QFont headerFont = FHeader->font();
+    headerFont.setBold(true);
+    const QFontMetrics header(headerFont);
+    const QFontMetrics cell(FProcessList->font());
+    const TDataList *processes = LobbyModule->Processes();
+    for (int c = 0; c < n; ++c) {
+        const TDataList *column = columns->GetChild(c);
+        const bool sorted = column->ID() == LobbyModule->SortColumn();
+        int width = header.horizontalAdvance(column->Name()) + (sorted ? HeaderSortedRoom : HeaderTextRoom);
+        const QString id = QString::number(column->ID());
+        for (int r = 0; processes && r < processes->ChildCount(); ++r)
+            width = std::max(width, cell.horizontalAdvance(processes->GetChild(r)->GetString(id)) + 6);
+        needed[static_cast<std::size_t>(c)] = width;
+    }
+    return needed;
 }
 
 void TLobbyForm::BuildListHeader()

@@ -11,16 +11,22 @@ namespace {
 struct DefaultCase {
     const char *Name;
     int ServerSubcategories;
+    int HoldemAt; // position of the server's "Hold'em" list, -1 for none
     int Expected;
 };
 
 class DefaultSubCategoryTest : public LobbyTest, public ::testing::WithParamInterface<DefaultCase> {};
 
-TEST_P(DefaultSubCategoryTest, FifthSubcategoryOpensAndAsksForItsList)
+// A player who has not chosen a list yet starts on Hold'em (the server's first list when it
+// has none), not on whatever list happens to come fifth.
+TEST_P(DefaultSubCategoryTest, HoldemOpensAndAsksForItsList)
 {
     QString subs;
     for (int i = 1; i <= GetParam().ServerSubcategories; ++i)
-        subs += QStringLiteral(R"(<subcategory id="%1" name="Game %1"/>)").arg(i * 10);
+        subs += QStringLiteral(R"(<subcategory id="%1" name="%2"/>)")
+                    .arg(i * 10)
+                    .arg(i - 1 == GetParam().HoldemAt ? QStringLiteral("Hold&apos;em")
+                                                      : QStringLiteral("Game %1").arg(i));
     lobby->ShowLobby();
     int categoriesChanged = 0;
     lobby->OnCategoriesChanged.Set(nullptr, [&] { ++categoriesChanged; });
@@ -31,30 +37,24 @@ TEST_P(DefaultSubCategoryTest, FifthSubcategoryOpensAndAsksForItsList)
 
     EXPECT_EQ(lobby->CategoryID(), 3);
     EXPECT_EQ(lobby->SubCategoryID(), GetParam().Expected);
-    EXPECT_TRUE(lobby->TournamentFilter());
+    // A table list opens with the table filters; the tournament lists keep theirs.
+    EXPECT_EQ(lobby->TournamentFilter(), GetParam().Expected < 1 || GetParam().Expected > 5);
     EXPECT_EQ(categoriesChanged, 1);
     EXPECT_TRUE(lobby->UpdateTimer().isActive());
-    // Both synthetic lists follow the server's, sit & go's first: with four server
-    // subcategories the fifth child is "Sit && Go's".
+    // Both synthetic lists follow the server's, sit & go's first.
     const TDataList *category = lobby->CurrentCategory();
     ASSERT_EQ(category->ChildCount(), GetParam().ServerSubcategories + 2);
     EXPECT_EQ(category->GetChild(GetParam().ServerSubcategories)->Name(), QStringLiteral("Sit && Go's"));
     EXPECT_EQ(category->GetChild(GetParam().ServerSubcategories + 1)->ID(), TLobbyModule::TourneysID);
     // The default list is asked for at once.
-    ASSERT_FALSE(sent.empty());
-    if (GetParam().Expected < 0)
-        EXPECT_EQ(sent,
-                  (std::vector<QString>{"apupdatesummary",
-                                        QStringLiteral("togettournaments %1").arg(GetParam().Expected)}));
-    else
-        EXPECT_EQ(sent, (std::vector<QString>{QStringLiteral("refresh %1 0").arg(GetParam().Expected)}));
+    EXPECT_EQ(sent, (std::vector<QString>{QStringLiteral("refresh %1 0").arg(GetParam().Expected)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lobby, DefaultSubCategoryTest,
-                         ::testing::Values(DefaultCase{"FourFromServerGivesSitAndGo", 4,
-                                                       TLobbyModule::SitAndGoID},
-                                           DefaultCase{"FiveFromServerGivesTheFifth", 5, 50},
-                                           DefaultCase{"SixFromServerGivesTheFifth", 6, 50}),
+                         ::testing::Values(DefaultCase{"HoldemFirst", 5, 0, 10},
+                                           DefaultCase{"HoldemThirdOfSix", 6, 2, 30},
+                                           DefaultCase{"HoldemFifth", 5, 4, 50},
+                                           DefaultCase{"NoHoldemOpensTheFirstList", 4, -1, 10}),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST_F(LobbyTest, KnownSelectionSurvivesANewCategoryTree)
@@ -274,6 +274,37 @@ INSTANTIATE_TEST_SUITE_P(Lobby, StakeSortTest,
                                            StakeCase{
                                                "DescendingAfterTwoClicks", 2, {101, 104, 103, 102, 105}}),
                          [](const auto &Info) { return std::string(Info.param.Name); });
+
+struct MoneyBlockCase {
+    const char *Name;
+    int Column;
+    int Clicks; // clicks on that column after the list arrived
+    std::vector<int> Expected;
+};
+
+class MoneyBlockSortTest : public LobbyTest, public ::testing::WithParamInterface<MoneyBlockCase> {};
+
+// Real-money tables (301-303) stay together before the play-money ones (201-203) whatever
+// the sort: each block is sorted on its own.
+TEST_P(MoneyBlockSortTest, PlayAndRealTablesAreNeverInterleaved)
+{
+    ReplyFile("sync.xml");
+    lobby->SetTournamentFilter(false);
+    lobby->SelectSubCategory(1);
+    ReplyFile("holdem-play-and-real.xml");
+    for (int i = 0; i < GetParam().Clicks; ++i)
+        lobby->SortByColumn(GetParam().Column);
+    EXPECT_EQ(RowIDs(), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lobby, MoneyBlockSortTest,
+    ::testing::Values(
+        MoneyBlockCase{"StakesDescending", TLobbyModule::StatStakes, 0, {303, 301, 302, 203, 201, 202}},
+        MoneyBlockCase{"StakesAscending", TLobbyModule::StatStakes, 1, {302, 301, 303, 202, 201, 203}},
+        MoneyBlockCase{"PlayersAscending", TLobbyModule::StatPlayers, 1, {303, 301, 302, 202, 201, 203}},
+        MoneyBlockCase{"PlayersDescending", TLobbyModule::StatPlayers, 2, {302, 301, 303, 203, 201, 202}}),
+    [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST_F(LobbyTest, SortDirectionToggles)
 {

@@ -113,7 +113,7 @@ TEST_F(LobbyTest, SynchronisationRepliesCountStepsWhileConnecting)
     EXPECT_EQ(steps, 2);
     // The default list's reply is the third step; the details of its first row follow.
     lobby->SendProcessInfoTimer().stop();
-    Reply(QStringLiteral(R"(<object name="lobby"><apgetprocesses result="0" subcategoryid="5"><processes>)"
+    Reply(QStringLiteral(R"(<object name="lobby"><apgetprocesses result="0" subcategoryid="1"><processes>)"
                          R"(<process id="9" currencyid="2"/></processes></apgetprocesses></object>)"));
     EXPECT_EQ(steps, 3);
     EXPECT_TRUE(lobby->SendProcessInfoTimer().isActive());

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -236,9 +237,13 @@ TEST_F(CashierWindowsTest, CashOutOffersAndLimits)
     EXPECT_FALSE(withdrawal->isVisible());
 }
 
-TEST_F(CashierWindowsTest, DepositChecksCardPanelAndForgetsTheCard)
+TEST_F(CashierWindowsTest, DepositChecksCardPanelKeepsTheCardUntilItWentThroughAndSaysWhyItFailed)
 {
     deposit->PrepareDeposit();
+    // The expiry offered first is one a valid card can carry today.
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(deposit->MonthCombo->currentText().toInt(), today.month());
+    EXPECT_EQ(deposit->YearCombo->currentText().toInt(), today.year() % 100);
     EXPECT_EQ(
         deposit->MailingAddressLabel->text(),
         QStringLiteral("Ann Lee,\r\n1 Main St\r\nApt 4, \r\nFresno, 93650,\r\nCalifornia,\r\nUnited States"));
@@ -296,15 +301,51 @@ TEST_F(CashierWindowsTest, DepositChecksCardPanelAndForgetsTheCard)
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0],
               QStringLiteral("aodeposit 0 50 4111111111111111 123 12/") + deposit->YearCombo->currentText());
-    EXPECT_TRUE(deposit->CardNumberEdit->text().isEmpty()) << "the card number is not kept";
-    EXPECT_TRUE(deposit->CVVEdit->text().isEmpty());
     EXPECT_FALSE(deposit->SubmitButton->isEnabled());
     EXPECT_TRUE(deposit->CloseButton->isEnabled());
 
+    // A refusal says why, and leaves the card to be corrected.
     Run(R"(<object name="cashier"><aodeposit result="5013"/></object>)");
-    EXPECT_EQ(Texts(), QStringList{QStringLiteral("Your deposit has failed.")});
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("Your deposit has failed. Wrong Credit Card.")});
     EXPECT_TRUE(deposit->SubmitButton->isEnabled());
     EXPECT_FALSE(deposit->NetellerRadio->isEnabled());
+    EXPECT_EQ(deposit->CardNumberEdit->text(), QStringLiteral("4111111111111111"));
+    EXPECT_EQ(deposit->CVVEdit->text(), QStringLiteral("123"));
+    EXPECT_EQ(deposit->AmountEdit->text(), QStringLiteral("50"));
+    presenter->shown.clear();
+    deposit->SubmitButton->click();
+    Run(R"(<object name="cashier"><aodeposit result="5013" reason="The card has expired."/></object>)");
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("Your deposit has failed. The card has expired.")});
+
+    // Once the deposit went through the card is forgotten.
+    deposit->SubmitButton->click();
+    Run(R"(<object name="cashier"><aodeposit result="0" newamount="150"/></object>)");
+    EXPECT_TRUE(deposit->CardNumberEdit->text().isEmpty()) << "the card number is not kept";
+    EXPECT_TRUE(deposit->CVVEdit->text().isEmpty());
+}
+
+TEST_F(CashierWindowsTest, DefaultExpiryIsNeverPast)
+{
+    struct Case {
+        const char *Name;
+        QDate Today;
+        const char *Month;
+    };
+    const int year = QDate::currentDate().year();
+    const Case cases[] = {{"January", QDate(year, 1, 5), "01"},
+                          {"December", QDate(year, 12, 17), "12"},
+                          {"LastDayOfJune", QDate(year, 6, 30), "06"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        deposit->SetDefaultExpiry(c.Today);
+        EXPECT_EQ(deposit->MonthCombo->currentText(), QLatin1String(c.Month));
+        EXPECT_EQ(deposit->YearCombo->currentText().toInt(), year % 100);
+    }
+}
+
+TEST_F(CashierWindowsTest, CashOutCaptionNamesTheProduct)
+{
+    EXPECT_EQ(withdrawal->windowTitle(), QStringLiteral("CorvalenPoker - Cash out"));
 }
 
 TEST_F(CashierWindowsTest, HistoryWindowFilterCalendarAndLists)

@@ -188,15 +188,15 @@ TEST_F(LobbyFormTest, SubCategoryButtonsOpenTheSubcategoryTheirPositionNames)
     EXPECT_EQ(tags, (std::vector<int>{1, 2, 3, 4, 5, 21, -8, -7}));
     // Buttons sit four to a row, 128 pixels apart, 26 high.
     EXPECT_EQ(buttons[5]->geometry(), QRect(128, 26, 128, 26));
-    // The default list (the fifth subcategory) is the one whose button is off.
-    EXPECT_EQ(lobby->SubCategoryID(), 5);
-    EXPECT_FALSE(buttons[4]->isEnabled());
-    EXPECT_TRUE(buttons[0]->isEnabled());
+    // The default list (Hold'em, whatever its place and spelling) is the one whose button is off.
+    EXPECT_EQ(lobby->SubCategoryID(), 1);
+    EXPECT_FALSE(buttons[0]->isEnabled());
+    EXPECT_TRUE(buttons[4]->isEnabled());
 
     buttons[7]->click();
     EXPECT_EQ(lobby->SubCategoryID(), TLobbyModule::TourneysID);
     EXPECT_FALSE(buttons[7]->isEnabled());
-    EXPECT_TRUE(buttons[4]->isEnabled());
+    EXPECT_TRUE(buttons[0]->isEnabled());
     // Tournament lists hide the players header and take the waiting list away.
     EXPECT_TRUE(form->ProcessInfoHeader()->isHidden());
     EXPECT_FALSE(form->WaitingListButton()->isEnabled());

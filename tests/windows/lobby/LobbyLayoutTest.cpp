@@ -41,6 +41,39 @@ INSTANTIATE_TEST_SUITE_P(
         WidthCase{"SitAndGoWithEightUseTheGeneralRule", -8, 8, 512, {128, 54, 54, 54, 54, 54, 54, 62}}),
     [](const auto &Info) { return Info.param.Name; });
 
+struct FitCase {
+    std::string Name;
+    std::vector<int> Defaults;
+    std::vector<int> Needed;
+    std::vector<int> Expected;
+};
+
+class FitWidths : public ::testing::TestWithParam<FitCase> {};
+
+// Columns get what their texts need, from the room others have spare; the header's total
+// never changes.
+TEST_P(FitWidths, GiveEachColumnWhatItNeedsWithinTheHeader)
+{
+    const FitCase &c = GetParam();
+    const std::vector<int> widths = LobbyColumnLayout::FitWidths(c.Defaults, c.Needed);
+    EXPECT_EQ(widths, c.Expected);
+    EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0),
+              std::accumulate(c.Defaults.begin(), c.Defaults.end(), 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, FitWidths,
+    ::testing::Values(
+        FitCase{"EverythingFitsAlready", {128, 128, 128, 130}, {60, 60, 60, 60}, {128, 128, 128, 130}},
+        // The third column needs 40 more: the others give it up by what they have spare
+        // (68, 88 and 90 of 246: 11, 14 and 14, and the one left over from the first).
+        FitCase{
+            "ANarrowColumnTakesFromTheSpare", {128, 128, 128, 130}, {60, 40, 168, 40}, {116, 114, 168, 116}},
+        // No room for all: the short columns keep their needs, the two long ones share the rest.
+        FitCase{"TooLittleRoomCutsOnlyTheLongest", {100, 100, 100}, {40, 200, 180}, {40, 130, 130}},
+        FitCase{"NoNeedsKeepsTheDesign", {38, 90, 120}, {0, 0, 0}, {38, 90, 120}}),
+    [](const auto &Info) { return Info.param.Name; });
+
 TEST(ColumnLimits, KeepEveryColumnBetweenTheMinimumAndTheRoomLeft)
 {
     struct Case {
