@@ -1,0 +1,282 @@
+#include "tables/forms/TProcessStatisticsForm.h"
+
+#include "lobby/forms/TThemeEngineModule.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+TProcessStatisticsForm *ProcessStatisticsForm = nullptr;
+
+namespace {
+constexpr int RowHeight = 14;
+}
+
+TProcessStatisticsForm::TProcessStatisticsForm(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("ProcessStatisticsForm"));
+    setWindowTitle(QStringLiteral("CorvalenPoker - Statistics"));
+    resize(300, 183);
+    TThemeEngineModule::SetWindowStyle(this);
+    TThemeEngineModule::FixWindowSize(this);
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
+
+    QFrame *top = AddPanel(0, 0, 300, 36);
+    SessionStartNameLabel =
+        AddLabel(top, QStringLiteral("SessionStartNameLabel"), QStringLiteral("Session start:"), 6, 3, 84);
+    SessionStartLabel = AddLabel(top, QStringLiteral("SessionStartLabel"), QString(), 92, 3, 130);
+    SessionGamesNameLabel =
+        AddLabel(top, QStringLiteral("SessionGamesNameLabel"), QStringLiteral("Session hands:"), 6, 18, 84);
+    SessionGamesLabel = AddLabel(top, QStringLiteral("SessionGamesLabel"), QStringLiteral("0"), 92, 18, 60);
+    auto *reset = new QPushButton(QStringLiteral("Reset"), top);
+    reset->setObjectName(QStringLiteral("ResetButton"));
+    TThemeEngineModule::SetThemeObject(reset, QStringLiteral("Button"));
+    reset->setGeometry(186, 6, 52, 24);
+    ResetButton = reset;
+    auto *menu = new QPushButton(QStringLiteral("Menu"), top);
+    menu->setObjectName(QStringLiteral("MenuButton"));
+    TThemeEngineModule::SetThemeObject(menu, QStringLiteral("Button"));
+    menu->setGeometry(242, 6, 52, 24);
+    menu->setToolTip(QStringLiteral("Statistics menu (menu key or Shift+F10)"));
+    MenuButton = menu;
+
+    QFrame *middle = AddPanel(0, 37, 300, 36);
+    GamesWonNameLabel =
+        AddLabel(middle, QStringLiteral("GamesWonNameLabel"), QStringLiteral("Hands won:"), 6, 3, 90);
+    GamesWonLabel = AddLabel(middle, QStringLiteral("GamesWonLabel"), QString(), 98, 3, 48);
+    ShowdownsWonNameLabel = AddLabel(middle, QStringLiteral("ShowdownsWonNameLabel"),
+                                     QStringLiteral("Showdowns won:"), 6, 18, 90);
+    ShowdownsWonLabel = AddLabel(middle, QStringLiteral("ShowdownsWonLabel"), QString(), 98, 18, 48);
+    FlopsSeenNameLabel =
+        AddLabel(middle, QStringLiteral("FlopsSeenNameLabel"), QStringLiteral("Flops seen:"), 152, 3, 100);
+    FlopsSeenValueLabel = AddLabel(middle, QStringLiteral("FlopsSeenValueLabel"), QString(), 254, 3, 44);
+    WinFlopsSeenNameLabel = AddLabel(middle, QStringLiteral("WinFlopsSeenNameLabel"),
+                                     QStringLiteral("Win % if flop seen:"), 152, 18, 100);
+    WinFlopsSeenValueLabel =
+        AddLabel(middle, QStringLiteral("WinFlopsSeenValueLabel"), QString(), 254, 18, 44);
+
+    QFrame *actions = AddPanel(0, 74, 149, 109);
+    YourActionsLabel =
+        AddLabel(actions, QStringLiteral("YourActionsLabel"), QStringLiteral("Your actions..."), 6, 3, 138);
+    static const char *const actionNames[6] = {"Fold", "Check", "Call", "Bet", "Raise", "ReRaise"};
+    for (int i = 0; i < 6; ++i) {
+        const int y = 3 + RowHeight * (i + 1);
+        ActionNameLabels[size_t(i)] =
+            AddLabel(actions, QLatin1String(actionNames[i]) + QStringLiteral("NameLabel"),
+                     QLatin1String(cr::StatisticsView::ActionNames[size_t(i)]), 14, y, 70);
+        ActionLabels[size_t(i)] =
+            AddLabel(actions, QLatin1String(actionNames[i]) + QStringLiteral("Label"), QString(), 86, y, 58);
+    }
+    QFrame *stages = AddPanel(151, 74, 149, 109);
+    WhereYouFoldLabel =
+        AddLabel(stages, QStringLiteral("WhereYouFoldLabel"), QStringLiteral("Where you fold..."), 6, 3, 138);
+    for (int i = 0; i < 6; ++i) {
+        const int y = 3 + RowHeight * (i + 1);
+        StatsNameLabels[size_t(i)] =
+            AddLabel(stages, QStringLiteral("StatsName%1Label").arg(i + 1),
+                     QLatin1String(cr::StatisticsView::StageCaptions[size_t(i)]), 14, y, 80);
+        StatsValueLabels[size_t(i)] =
+            AddLabel(stages, QStringLiteral("StatsValue%1Label").arg(i + 1), QString(), 96, y, 48);
+    }
+
+    StatisticsPopupMenu = new QMenu(this);
+    StatisticsPopupMenu->setObjectName(QStringLiteral("StatisticsPopupMenu"));
+    AlwaysOnTopItem = StatisticsPopupMenu->addAction(QStringLiteral("Always on top"));
+    AlwaysOnTopItem->setObjectName(QStringLiteral("AlwaysOnTopItem"));
+    AlwaysOnTopItem->setCheckable(true);
+    StatisticsPopupMenu->addSeparator();
+    StatisticsPopupMenu->addSeparator();
+    SaveToClipboardItem = StatisticsPopupMenu->addAction(QStringLiteral("Copy statistics to clipboard"));
+    SaveToClipboardItem->setObjectName(QStringLiteral("SaveToClipboardItem"));
+    ResetStatisticsItem = StatisticsPopupMenu->addAction(QStringLiteral("Reset statistics"));
+    ResetStatisticsItem->setObjectName(QStringLiteral("ResetStatisticsItem"));
+    StatisticsPopupMenu->addSeparator();
+    PreserveStatisticsItem =
+        StatisticsPopupMenu->addAction(QStringLiteral("Preserve statistics next session"));
+    PreserveStatisticsItem->setObjectName(QStringLiteral("PreserveStatisticsItem"));
+    PreserveStatisticsItem->setCheckable(true);
+    StatisticsLoggingItem = StatisticsPopupMenu->addAction(QStringLiteral("Statistics logging"));
+    StatisticsLoggingItem->setObjectName(QStringLiteral("StatisticsLoggingItem"));
+    StatisticsLoggingItem->setCheckable(true);
+
+    ChangeGameTimer.setObjectName(QStringLiteral("ChangeGameTimer"));
+    ChangeGameTimer.setInterval(100);
+    ChangeGameTimer.setSingleShot(false);
+    connect(&ChangeGameTimer, &QTimer::timeout, this, &TProcessStatisticsForm::ChangeGameTimerTimer);
+
+    const auto toggle = [this](const char *Setting) {
+        cr::SessionStatistics::ToggleSetting(Setting);
+        StatisticsShow();
+    };
+    connect(AlwaysOnTopItem, &QAction::triggered, this,
+            [toggle] { toggle(cr::SessionStatistics::OnTopSetting); });
+    connect(PreserveStatisticsItem, &QAction::triggered, this,
+            [toggle] { toggle(cr::SessionStatistics::PreserveSetting); });
+    connect(StatisticsLoggingItem, &QAction::triggered, this,
+            [toggle] { toggle(cr::SessionStatistics::LoggingSetting); });
+    connect(SaveToClipboardItem, &QAction::triggered, this,
+            &TProcessStatisticsForm::SaveToClipboardItemClick);
+    connect(ResetStatisticsItem, &QAction::triggered, this, &TProcessStatisticsForm::ResetButtonClick);
+    connect(ResetButton, &QAbstractButton::clicked, this, &TProcessStatisticsForm::ResetButtonClick);
+    connect(MenuButton, &QAbstractButton::clicked, this,
+            [this] { PopupMenu(MenuButton->mapTo(this, QPoint(0, MenuButton->height()))); });
+
+    if (SessionStats) {
+        SessionStats->OnStatisticsShow.Set(this, [this] { StatisticsShow(); });
+        SessionStats->OnStatisticsRefresh.Set(this, [this] {
+            if (isVisible())
+                StatisticsRefresh();
+        });
+    }
+    StatisticsRefresh();
+}
+
+TProcessStatisticsForm::~TProcessStatisticsForm()
+{
+    if (SessionStats) {
+        SessionStats->OnStatisticsShow.Clear();
+        SessionStats->OnStatisticsRefresh.Clear();
+    }
+}
+
+QFrame *TProcessStatisticsForm::AddPanel(int X, int Y, int W, int H)
+{
+    auto *panel = new QFrame(this);
+    TThemeEngineModule::SetThemeObject(panel, QStringLiteral("HeaderPanel"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setGeometry(X, Y, W, H);
+    return panel;
+}
+
+QLabel *TProcessStatisticsForm::AddLabel(QWidget *Panel, const QString &Name, const QString &Text, int X,
+                                         int Y, int W)
+{
+    auto *label = new QLabel(Text, Panel);
+    label->setObjectName(Name);
+    TThemeEngineModule::SetThemeObject(label, QStringLiteral("Label"));
+    label->setGeometry(X, Y, W, RowHeight);
+    return label;
+}
+
+void TProcessStatisticsForm::StatisticsRefresh()
+{
+    if (SessionStats)
+        SessionStats->Refresh(View);
+    ApplyView();
+}
+
+void TProcessStatisticsForm::ApplyView()
+{
+    setWindowTitle(QStringLiteral("CorvalenPoker - ") + View.Caption);
+    SessionStartLabel->setText(View.SessionStart);
+    SessionGamesLabel->setText(View.SessionGames);
+    GamesWonLabel->setText(View.GamesWon);
+    ShowdownsWonLabel->setText(View.ShowdownsWon);
+    FlopsSeenNameLabel->setText(View.FlopsSeenName);
+    FlopsSeenValueLabel->setText(View.FlopsSeen);
+    WinFlopsSeenNameLabel->setText(View.WinFlopsSeenName);
+    WinFlopsSeenValueLabel->setText(View.WinFlopsSeen);
+    for (size_t i = 0; i < 6; ++i) {
+        ActionLabels[i]->setText(View.Actions[i]);
+        StatsNameLabels[i]->setText(View.StageNames[i]);
+        StatsValueLabels[i]->setText(View.StageValues[i]);
+    }
+}
+
+void TProcessStatisticsForm::SetChecks()
+{
+    AlwaysOnTopItem->setChecked(cr::SessionStatistics::Setting(cr::SessionStatistics::OnTopSetting));
+    PreserveStatisticsItem->setChecked(
+        cr::SessionStatistics::Setting(cr::SessionStatistics::PreserveSetting));
+    StatisticsLoggingItem->setChecked(cr::SessionStatistics::Setting(cr::SessionStatistics::LoggingSetting));
+}
+
+void TProcessStatisticsForm::StatisticsShow()
+{
+    StatisticsRefresh();
+    SetChecks();
+    const bool onTop = cr::SessionStatistics::Setting(cr::SessionStatistics::OnTopSetting);
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) != onTop)
+        TThemeEngineModule::SetStayOnTop(this, onTop);
+    if (!isVisible())
+        move(0, 0);
+    show();
+    raise();
+}
+
+void TProcessStatisticsForm::BuildMenu()
+{
+    for (QAction *action : StatisticsPopupMenu->actions())
+        if (action->data().toInt() != 0) {
+            StatisticsPopupMenu->removeAction(action);
+            action->deleteLater();
+        }
+    const QList<QAction *> actions = StatisticsPopupMenu->actions();
+    QAction *before = actions.size() > 2 ? actions.at(2) : nullptr;
+    if (!SessionStats || SessionStats->Statistics().ChildCount() == 0) {
+        auto *empty = new QAction(QStringLiteral("Statistics is empty"), StatisticsPopupMenu);
+        empty->setData(1);
+        empty->setEnabled(false);
+        StatisticsPopupMenu->insertAction(before, empty);
+        return;
+    }
+    const TDataList &stats = SessionStats->Statistics();
+    for (int i = 0; i < stats.ChildCount(); ++i) {
+        const TDataList *game = stats.GetChild(i);
+        if (!game)
+            continue;
+        auto *item = new QAction(game->GetString(QStringLiteral("gamename")), StatisticsPopupMenu);
+        item->setData(game->ID());
+        item->setCheckable(true);
+        item->setChecked(game->ID() == SessionStats->StatisticsPokerType());
+        const int type = game->ID();
+        connect(item, &QAction::triggered, this, [this, type] {
+            FChosenGame = type;
+            ChangeGameTimer.start();
+        });
+        StatisticsPopupMenu->insertAction(before, item);
+    }
+}
+
+void TProcessStatisticsForm::PopupMenu(const QPoint &At)
+{
+    BuildMenu();
+    SetChecks();
+    StatisticsPopupMenu->popup(mapToGlobal(At));
+}
+
+void TProcessStatisticsForm::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_Menu ||
+        (Event->key() == Qt::Key_F10 && Event->modifiers() & Qt::ShiftModifier)) {
+        PopupMenu(QPoint(3, 25));
+        return;
+    }
+    QWidget::keyPressEvent(Event);
+}
+
+void TProcessStatisticsForm::ChangeGameTimerTimer()
+{
+    ChangeGameTimer.stop();
+    if (SessionStats)
+        SessionStats->SelectStatisticsGame(FChosenGame);
+}
+
+void TProcessStatisticsForm::SaveToClipboardItemClick()
+{
+    QApplication::clipboard()->setText(View.ClipboardText());
+    TThemeEngineModule::ShowInfo(QStringLiteral("Your statistics was copied to the clipboard"));
+}
+
+void TProcessStatisticsForm::ResetButtonClick()
+{
+    if (SessionStats)
+        SessionStats->ResetStatistics();
+}
