@@ -20,14 +20,14 @@ namespace cr {
 HandHistoryExport::HandHistoryExport(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("HandHistoryExport"));
-    FRequest = [](const QString &FromDay, const QString &ToDay, qint64 After) {
+    FRequest = [this](const QString &FromDay, const QString &ToDay, qint64 After) {
         if (!ParserModule)
             return false;
         pugi::xml_document doc;
         pugi::xml_node node;
         if (!ParserModule->XMLInit(doc, okApi, "apgethandrecords", node))
             return false;
-        node.append_attribute("userid") = UserModule ? UserModule->UserID() : 0;
+        node.append_attribute("userid") = FUserID ? FUserID() : 0;
         node.append_attribute("fromday") = FromDay.toUtf8().constData();
         node.append_attribute("today") = ToDay.toUtf8().constData();
         node.append_attribute("afterhandid") = static_cast<long long>(After);

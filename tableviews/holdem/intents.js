@@ -169,6 +169,21 @@ function leave(ctx) {
   send(ctx, 'gamefinished');
 }
 
+// Replay controls: pause and go on, one element at a time, and the playing speed.
+export const REPLAY_SPEEDS = [0.5, 1, 2, 4];
+
+function replayPause(ctx) {
+  const replay = ctx.state.replay;
+  if (replay && !replay.done) replay.paused = !replay.paused;
+}
+
+function replaySpeed(ctx) {
+  const replay = ctx.state.replay;
+  if (!replay) return;
+  const next = REPLAY_SPEEDS.indexOf(replay.speed) + 1;
+  replay.speed = REPLAY_SPEEDS[next % REPLAY_SPEEDS.length];
+}
+
 function handMessage(name) {
   return (ctx) => {
     const id = (ctx.state.table && ctx.state.table.handid) || (ctx.state.hand && ctx.state.hand.id) || 0;
@@ -197,6 +212,8 @@ export const INTENTS = {
   renameNoteLabel,
   closeNotes,
   leave,
+  replayPause,
+  replaySpeed,
   handHistory: handMessage('handhistory'),
   record: handMessage('record'),
   login: simple('login'),

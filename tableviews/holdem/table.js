@@ -1182,7 +1182,7 @@ function onInit(ctx, el) {
   state.sessionId = attrStr(el, 'sessionid');
   state.logos = el.children.filter((c) => c.name === 'logo').map((c) => attrStr(c, 'filename')).filter(isPlainName);
   if (isReplay(state)) {
-    state.replay = { queue: el.children.filter((c) => c.name !== 'logo'), done: false };
+    state.replay = { queue: el.children.filter((c) => c.name !== 'logo'), done: false, paused: false, speed: 1, played: 0 };
     if (!state.started) {
       state.started = true;
       send(ctx, 'gamestarted');
@@ -1383,6 +1383,7 @@ function replayStep(state, now = Date.now()) {
     return { ...result(ctx), done: true };
   }
   applyGameElement(ctx, replay.queue.shift());
+  replay.played += 1;
   replay.done = replay.queue.length === 0;
   return { ...result(ctx), done: replay.done };
 }
@@ -1501,8 +1502,16 @@ function controlsModel(state) {
   }
   if (isReplay(state)) {
     model.mode = 'replay';
-    model.message = state.replay && state.replay.done ? 'Replay finished' : 'Replaying the hand…';
-    model.seatButtons = [{ intent: 'leave', label: 'Close replay' }];
+    const replay = state.replay || { done: true, paused: false, speed: 1 };
+    model.message = replay.done ? 'Replay finished' : replay.paused ? 'Replay paused' : 'Replaying the hand…';
+    model.seatButtons = [];
+    if (!replay.done) {
+      model.seatButtons.push({ intent: 'replayPause', label: replay.paused ? 'Play' : 'Pause' });
+      // A step plays the next element at once and leaves the replay paused.
+      model.seatButtons.push({ intent: 'replayStep', label: 'Step' });
+      model.seatButtons.push({ intent: 'replaySpeed', label: `Speed ${replay.speed}x` });
+    }
+    model.seatButtons.push({ intent: 'leave', label: 'Close replay' });
     return model;
   }
   const me = mySeat(state);
@@ -1724,6 +1733,21 @@ function leave(ctx) {
   send(ctx, 'gamefinished');
 }
 
+// Replay controls: pause and go on, one element at a time, and the playing speed.
+const REPLAY_SPEEDS = [0.5, 1, 2, 4];
+
+function replayPause(ctx) {
+  const replay = ctx.state.replay;
+  if (replay && !replay.done) replay.paused = !replay.paused;
+}
+
+function replaySpeed(ctx) {
+  const replay = ctx.state.replay;
+  if (!replay) return;
+  const next = REPLAY_SPEEDS.indexOf(replay.speed) + 1;
+  replay.speed = REPLAY_SPEEDS[next % REPLAY_SPEEDS.length];
+}
+
 function handMessage(name) {
   return (ctx) => {
     const id = (ctx.state.table && ctx.state.table.handid) || (ctx.state.hand && ctx.state.hand.id) || 0;
@@ -1752,6 +1776,8 @@ const INTENTS = {
   renameNoteLabel,
   closeNotes,
   leave,
+  replayPause,
+  replaySpeed,
   handHistory: handMessage('handhistory'),
   record: handMessage('record'),
   login: simple('login'),
@@ -1774,7 +1800,7 @@ function perform(state, intent, args = {}, now = Date.now()) {
   if (handler) handler(ctx, args);
   return { state: ctx.state, out: ctx.out, events: ctx.events };
 }
-return { INTENTS, perform };
+return { REPLAY_SPEEDS, INTENTS, perform };
 })();
 
 // ---- render.js
@@ -2168,16 +2194,30 @@ function apply(result) {
 }
 
 function act(intent, args) {
+  if (intent === 'replayStep') {
+    stepReplay(true);
+    return;
+  }
   apply(perform(state, intent, args, Date.now()));
 }
 
+// Plays the next element of a replay; a step by hand pauses the replay first.
+function stepReplay(byHand) {
+  if (!state.replay || state.replay.done) return;
+  if (byHand) {
+    clearTimeout(replayTimer);
+    replayTimer = 0;
+    state = { ...state, replay: { ...state.replay, paused: true } };
+  }
+  apply(replayStep(state, Date.now()));
+}
+
 function scheduleReplay() {
-  if (replayTimer || !state.replay || state.replay.done) return;
+  if (replayTimer || !state.replay || state.replay.done || state.replay.paused) return;
   replayTimer = setTimeout(() => {
     replayTimer = 0;
-    const r = replayStep(state, Date.now());
-    apply(r);
-  }, REPLAY_STEP_MS);
+    if (state.replay && !state.replay.paused) stepReplay(false);
+  }, REPLAY_STEP_MS / (state.replay.speed || 1));
 }
 
 function setHtml(el, html) {

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -14,8 +13,9 @@
 TProcessStatisticsForm *ProcessStatisticsForm = nullptr;
 
 namespace {
-constexpr int RowHeight = 14;
-}
+constexpr int RowHeight = 13;
+constexpr int ListRowHeight = 12;
+} // namespace
 
 TProcessStatisticsForm::TProcessStatisticsForm(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -28,57 +28,57 @@ TProcessStatisticsForm::TProcessStatisticsForm(QWidget *parent) : QWidget(parent
     small.setPointSize(8);
     setFont(small);
 
-    QFrame *top = AddPanel(0, 0, 300, 36);
+    QFrame *top = AddPanel(0, 0, 300, 34);
     SessionStartNameLabel =
-        AddLabel(top, QStringLiteral("SessionStartNameLabel"), QStringLiteral("Session start:"), 6, 3, 84);
-    SessionStartLabel = AddLabel(top, QStringLiteral("SessionStartLabel"), QString(), 92, 3, 130);
+        AddLabel(top, QStringLiteral("SessionStartNameLabel"), QStringLiteral("Session start:"), 4, 3, 78);
+    SessionStartLabel = AddLabel(top, QStringLiteral("SessionStartLabel"), QString(), 82, 3, 110);
     SessionGamesNameLabel =
-        AddLabel(top, QStringLiteral("SessionGamesNameLabel"), QStringLiteral("Session hands:"), 6, 18, 84);
-    SessionGamesLabel = AddLabel(top, QStringLiteral("SessionGamesLabel"), QStringLiteral("0"), 92, 18, 60);
+        AddLabel(top, QStringLiteral("SessionGamesNameLabel"), QStringLiteral("Session hands:"), 4, 17, 78);
+    SessionGamesLabel = AddLabel(top, QStringLiteral("SessionGamesLabel"), QStringLiteral("0"), 82, 17, 60);
     auto *reset = new QPushButton(QStringLiteral("Reset"), top);
     reset->setObjectName(QStringLiteral("ResetButton"));
     TThemeEngineModule::SetThemeObject(reset, QStringLiteral("Button"));
-    reset->setGeometry(186, 6, 52, 24);
+    reset->setGeometry(194, 5, 48, 24);
     ResetButton = reset;
     auto *menu = new QPushButton(QStringLiteral("Menu"), top);
     menu->setObjectName(QStringLiteral("MenuButton"));
     TThemeEngineModule::SetThemeObject(menu, QStringLiteral("Button"));
-    menu->setGeometry(242, 6, 52, 24);
-    menu->setToolTip(QStringLiteral("Statistics menu (menu key or Shift+F10)"));
+    menu->setGeometry(246, 5, 50, 24);
+    menu->setToolTip(QStringLiteral("Statistics menu: games, always on top, copy, reset, preserve, logging"));
     MenuButton = menu;
 
-    QFrame *middle = AddPanel(0, 37, 300, 36);
+    QFrame *middle = AddPanel(0, 35, 300, 58);
     GamesWonNameLabel =
-        AddLabel(middle, QStringLiteral("GamesWonNameLabel"), QStringLiteral("Hands won:"), 6, 3, 90);
-    GamesWonLabel = AddLabel(middle, QStringLiteral("GamesWonLabel"), QString(), 98, 3, 48);
+        AddLabel(middle, QStringLiteral("GamesWonNameLabel"), QStringLiteral("Hands won:"), 6, 2, 200);
+    GamesWonLabel = AddLabel(middle, QStringLiteral("GamesWonLabel"), QString(), 222, 2, 70);
     ShowdownsWonNameLabel = AddLabel(middle, QStringLiteral("ShowdownsWonNameLabel"),
-                                     QStringLiteral("Showdowns won:"), 6, 18, 90);
-    ShowdownsWonLabel = AddLabel(middle, QStringLiteral("ShowdownsWonLabel"), QString(), 98, 18, 48);
+                                     QStringLiteral("Showdowns won:"), 6, 15, 200);
+    ShowdownsWonLabel = AddLabel(middle, QStringLiteral("ShowdownsWonLabel"), QString(), 222, 15, 70);
     FlopsSeenNameLabel =
-        AddLabel(middle, QStringLiteral("FlopsSeenNameLabel"), QStringLiteral("Flops seen:"), 152, 3, 100);
-    FlopsSeenValueLabel = AddLabel(middle, QStringLiteral("FlopsSeenValueLabel"), QString(), 254, 3, 44);
+        AddLabel(middle, QStringLiteral("FlopsSeenNameLabel"), QStringLiteral("Flops seen:"), 6, 28, 200);
+    FlopsSeenValueLabel = AddLabel(middle, QStringLiteral("FlopsSeenValueLabel"), QString(), 222, 28, 70);
     WinFlopsSeenNameLabel = AddLabel(middle, QStringLiteral("WinFlopsSeenNameLabel"),
-                                     QStringLiteral("Win % if flop seen:"), 152, 18, 100);
+                                     QStringLiteral("Win % if flop seen:"), 6, 41, 200);
     WinFlopsSeenValueLabel =
-        AddLabel(middle, QStringLiteral("WinFlopsSeenValueLabel"), QString(), 254, 18, 44);
+        AddLabel(middle, QStringLiteral("WinFlopsSeenValueLabel"), QString(), 222, 41, 70);
 
-    QFrame *actions = AddPanel(0, 74, 149, 109);
+    QFrame *actions = AddPanel(0, 94, 149, 89);
     YourActionsLabel =
-        AddLabel(actions, QStringLiteral("YourActionsLabel"), QStringLiteral("Your actions..."), 6, 3, 138);
+        AddLabel(actions, QStringLiteral("YourActionsLabel"), QStringLiteral("Your actions..."), 6, 1, 138);
     static const char *const actionNames[6] = {"Fold", "Check", "Call", "Bet", "Raise", "ReRaise"};
     for (int i = 0; i < 6; ++i) {
-        const int y = 3 + RowHeight * (i + 1);
+        const int y = 1 + ListRowHeight * (i + 1);
         ActionNameLabels[size_t(i)] =
             AddLabel(actions, QLatin1String(actionNames[i]) + QStringLiteral("NameLabel"),
                      QLatin1String(cr::StatisticsView::ActionNames[size_t(i)]), 14, y, 70);
         ActionLabels[size_t(i)] =
             AddLabel(actions, QLatin1String(actionNames[i]) + QStringLiteral("Label"), QString(), 86, y, 58);
     }
-    QFrame *stages = AddPanel(151, 74, 149, 109);
+    QFrame *stages = AddPanel(151, 94, 149, 89);
     WhereYouFoldLabel =
-        AddLabel(stages, QStringLiteral("WhereYouFoldLabel"), QStringLiteral("Where you fold..."), 6, 3, 138);
+        AddLabel(stages, QStringLiteral("WhereYouFoldLabel"), QStringLiteral("Where you fold..."), 6, 1, 138);
     for (int i = 0; i < 6; ++i) {
-        const int y = 3 + RowHeight * (i + 1);
+        const int y = 1 + ListRowHeight * (i + 1);
         StatsNameLabels[size_t(i)] =
             AddLabel(stages, QStringLiteral("StatsName%1Label").arg(i + 1),
                      QLatin1String(cr::StatisticsView::StageCaptions[size_t(i)]), 14, y, 80);
@@ -250,16 +250,6 @@ void TProcessStatisticsForm::PopupMenu(const QPoint &At)
     BuildMenu();
     SetChecks();
     StatisticsPopupMenu->popup(mapToGlobal(At));
-}
-
-void TProcessStatisticsForm::keyPressEvent(QKeyEvent *Event)
-{
-    if (Event->key() == Qt::Key_Menu ||
-        (Event->key() == Qt::Key_F10 && Event->modifiers() & Qt::ShiftModifier)) {
-        PopupMenu(QPoint(3, 25));
-        return;
-    }
-    QWidget::keyPressEvent(Event);
 }
 
 void TProcessStatisticsForm::ChangeGameTimerTimer()

@@ -14,9 +14,9 @@ class QLabel;
 class QMenu;
 
 // The session statistics of one kind of game as percentages. The popup menu (game
-// choice, always on top, copy, reset, preserve, logging) opens from the "Menu" button,
-// from the keyboard's menu key or Shift+F10 anywhere in the window: right clicks never
-// reach a window while the application's input filter is in force.
+// choice, always on top, copy, reset, preserve, logging) opens from the "Menu" button in
+// the top panel (a click, or Tab to it and Space): the application's input filter drops
+// right clicks, context-menu events and the menu key before they reach any window.
 class TProcessStatisticsForm : public QWidget {
     Q_OBJECT
 public:
@@ -53,9 +53,6 @@ public:
     QTimer ChangeGameTimer;
     // The captions the labels show now.
     cr::StatisticsView View;
-
-protected:
-    void keyPressEvent(QKeyEvent *Event) override;
 
 private:
     void ApplyView();
