@@ -188,6 +188,7 @@ TEST_F(RecordedHandsE2E, PlayCountReplayMailAndExportTheHands)
                            .GetChild(RecordedHandsModule->PreviousHands().ChildCount() - 1)
                            ->ID()));
     RecordedHandsForm->SelectPrevious(showdownHandID);
+    Screenshot(RecordedHandsForm, QStringLiteral("recorded-hands-previous"));
     RecordedHandsForm->HandsPageControl->setCurrentWidget(RecordedHandsForm->SelectedHandsTabSheet);
     RecordedHandsForm->SelectSlot(1);
     RecordedHandsForm->EditButtonClick();

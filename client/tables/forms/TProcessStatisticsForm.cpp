@@ -30,37 +30,43 @@ TProcessStatisticsForm::TProcessStatisticsForm(QWidget *parent) : QWidget(parent
 
     QFrame *top = AddPanel(0, 0, 300, 34);
     SessionStartNameLabel =
-        AddLabel(top, QStringLiteral("SessionStartNameLabel"), QStringLiteral("Session start:"), 4, 3, 78);
-    SessionStartLabel = AddLabel(top, QStringLiteral("SessionStartLabel"), QString(), 82, 3, 110);
+        AddLabel(top, QStringLiteral("SessionStartNameLabel"), QStringLiteral("Session start:"), 4, 3, 90);
+    SessionStartLabel = AddLabel(top, QStringLiteral("SessionStartLabel"), QString(), 96, 3, 132);
     SessionGamesNameLabel =
-        AddLabel(top, QStringLiteral("SessionGamesNameLabel"), QStringLiteral("Session hands:"), 4, 17, 78);
-    SessionGamesLabel = AddLabel(top, QStringLiteral("SessionGamesLabel"), QStringLiteral("0"), 82, 17, 60);
-    auto *reset = new QPushButton(QStringLiteral("Reset"), top);
+        AddLabel(top, QStringLiteral("SessionGamesNameLabel"), QStringLiteral("Session hands:"), 4, 17, 90);
+    SessionGamesLabel = AddLabel(top, QStringLiteral("SessionGamesLabel"), QStringLiteral("0"), 96, 17, 100);
+    auto *reset = new QPushButton(QStringLiteral("Reset"));
     reset->setObjectName(QStringLiteral("ResetButton"));
     TThemeEngineModule::SetThemeObject(reset, QStringLiteral("Button"));
-    reset->setGeometry(194, 5, 48, 24);
+
     ResetButton = reset;
-    auto *menu = new QPushButton(QStringLiteral("Menu"), top);
+    auto *menu = new QPushButton(QStringLiteral("Menu"));
     menu->setObjectName(QStringLiteral("MenuButton"));
     TThemeEngineModule::SetThemeObject(menu, QStringLiteral("Button"));
-    menu->setGeometry(246, 5, 50, 24);
+
     menu->setToolTip(QStringLiteral("Statistics menu: games, always on top, copy, reset, preserve, logging"));
     MenuButton = menu;
 
     QFrame *middle = AddPanel(0, 35, 300, 58);
     GamesWonNameLabel =
-        AddLabel(middle, QStringLiteral("GamesWonNameLabel"), QStringLiteral("Hands won:"), 6, 2, 200);
-    GamesWonLabel = AddLabel(middle, QStringLiteral("GamesWonLabel"), QString(), 222, 2, 70);
+        AddLabel(middle, QStringLiteral("GamesWonNameLabel"), QStringLiteral("Hands won:"), 6, 2, 170);
+    GamesWonLabel = AddLabel(middle, QStringLiteral("GamesWonLabel"), QString(), 176, 2, 42);
     ShowdownsWonNameLabel = AddLabel(middle, QStringLiteral("ShowdownsWonNameLabel"),
-                                     QStringLiteral("Showdowns won:"), 6, 15, 200);
-    ShowdownsWonLabel = AddLabel(middle, QStringLiteral("ShowdownsWonLabel"), QString(), 222, 15, 70);
+                                     QStringLiteral("Showdowns won:"), 6, 15, 170);
+    ShowdownsWonLabel = AddLabel(middle, QStringLiteral("ShowdownsWonLabel"), QString(), 176, 15, 42);
     FlopsSeenNameLabel =
-        AddLabel(middle, QStringLiteral("FlopsSeenNameLabel"), QStringLiteral("Flops seen:"), 6, 28, 200);
-    FlopsSeenValueLabel = AddLabel(middle, QStringLiteral("FlopsSeenValueLabel"), QString(), 222, 28, 70);
+        AddLabel(middle, QStringLiteral("FlopsSeenNameLabel"), QStringLiteral("Flops seen:"), 6, 28, 170);
+    FlopsSeenValueLabel = AddLabel(middle, QStringLiteral("FlopsSeenValueLabel"), QString(), 176, 28, 42);
     WinFlopsSeenNameLabel = AddLabel(middle, QStringLiteral("WinFlopsSeenNameLabel"),
-                                     QStringLiteral("Win % if flop seen:"), 6, 41, 200);
+                                     QStringLiteral("Win % if flop seen:"), 6, 41, 170);
     WinFlopsSeenValueLabel =
-        AddLabel(middle, QStringLiteral("WinFlopsSeenValueLabel"), QString(), 222, 41, 70);
+        AddLabel(middle, QStringLiteral("WinFlopsSeenValueLabel"), QString(), 176, 41, 42);
+
+    reset->setParent(top);
+    reset->setGeometry(230, 4, 66, 26);
+    // The menu button stands beside the percentages, where the labels leave room.
+    menu->setParent(middle);
+    menu->setGeometry(222, 16, 74, 26);
 
     QFrame *actions = AddPanel(0, 94, 149, 89);
     YourActionsLabel =
