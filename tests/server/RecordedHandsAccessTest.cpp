@@ -129,6 +129,11 @@ TEST_P(RecordedHandsAccessRule, LoadsOnlyHandsPlayedOrWatchedAndHidesOthersCards
     }
     EXPECT_EQ(reply.attribute("processid").as_int(), NoLimitTable);
     EXPECT_STREQ(reply.first_child().name(), "procinit");
+    // A player dealt in finds his own seat in the snapshot the replay starts from.
+    if (c.OwnCardsVisible) {
+        EXPECT_TRUE(reply.first_child().find_child_by_attribute("seat", "userid",
+                                                                std::to_string(player.UserId()).c_str()));
+    }
     EXPECT_TRUE(reply.find_child_by_attribute("handend", "handid", std::to_string(hand).c_str()));
     // Hole cards: the player's own seat only when he was dealt in; everybody else's are dealt
     // face down (a showdown reveals them in its own "show" elements, never in the deal).
