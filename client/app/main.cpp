@@ -29,9 +29,16 @@
 #include "lobby/forms/TThemeEngineModule.h"
 #include "net/TParserModule.h"
 #include "net/TTCPSocketModule.h"
+#include "tables/HandHistoryExport.h"
 #include "tables/PlayerNotes.h"
+#include "tables/RecordedHands.h"
+#include "tables/SessionStatistics.h"
 #include "tables/TProcessModule.h"
 #include "tables/WaitingLists.h"
+#include "tables/forms/THandHistoryExportForm.h"
+#include "tables/forms/TProcessStatisticsForm.h"
+#include "tables/forms/TRecordedHandsForm.h"
+#include "tables/forms/TRequestHandHistoryForm.h"
 #include "tables/forms/TWaitingListJoinForm.h"
 #include "tables/forms/TWaitingListTakePlaceForm.h"
 #include "tables/forms/TableViewSandbox.h"
@@ -92,6 +99,10 @@ void BuildApplication(cr::AppBuilder &App)
     App.Create(CashierModule);
     App.Open([] { cr::CashierLinks::Attach(*CashierModule, UserModule, LobbyModule, ProcessModule); },
              [] { cr::CashierLinks::Detach(*CashierModule, UserModule, LobbyModule, ProcessModule); });
+    // Statistics and recorded hands join the process, user and lobby modules built above.
+    App.Create(SessionStats);
+    App.Create(RecordedHandsModule);
+    App.Create(HandHistoryExporter);
     App.Create(CashierForm);
     App.Create(TransactionHistoryForm);
     App.Create(DepositForm);
@@ -129,6 +140,10 @@ void BuildApplication(cr::AppBuilder &App)
     App.Create(TournamentLeaderBoardForm);
     App.Open([] { cr::TournamentWindowFactory::Install(*TournamentModule); },
              [] { cr::TournamentWindowFactory::Uninstall(*TournamentModule); });
+    App.Create(ProcessStatisticsForm);
+    App.Create(HandHistoryExportForm);
+    App.Create(RecordedHandsForm);
+    App.Create(RequestHandHistoryForm);
 }
 
 void ReportStartFailure(const char *What)

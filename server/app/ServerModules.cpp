@@ -5,6 +5,7 @@
 
 #include "cashier/CashierModule.h"
 #include "demo/DemoData.h"
+#include "hands/HandsModule.h"
 #include "lobby/LobbyModule.h"
 #include "notes/NotesModule.h"
 #include "tables/TablesModule.h"
@@ -22,6 +23,7 @@ std::vector<std::unique_ptr<ServerModule>> CreateServerModules()
     modules.push_back(std::make_unique<TablesModule>());
     modules.push_back(std::make_unique<NotesModule>());
     modules.push_back(std::make_unique<TournamentsModule>());
+    modules.push_back(std::make_unique<HandsModule>());
     return modules;
 }
 

@@ -211,6 +211,7 @@ void TableProcess::Deliver(const std::vector<TableEvent> &events)
             body += textFor(viewer);
         if (FRecord.HandId > 0) {
             FRecord.Content += textFor(GameMessages::ViewerAll);
+            FRecord.ObserverContent += textFor(GameMessages::Observer);
             for (auto &[seat, content] : FSeatRecords)
                 content += textFor(seat);
         }
@@ -247,6 +248,11 @@ void TableProcess::Settle(const TableEvent &event)
             for (const auto &[seat, content] : FSeatRecords)
                 if (const auto o = FSeats.find(seat); o != FSeats.end() && !o->second.Robot)
                     FRecord.Players.push_back({o->second.UserId, seat, content});
+            // Logged-in people who had the table open without being dealt in watched it.
+            for (const auto &[conn, w] : FWatchers)
+                if (w.UserId > 0 && std::none_of(FRecord.Players.begin(), FRecord.Players.end(),
+                                                 [&w](const auto &p) { return p.UserId == w.UserId; }))
+                    FRecord.Watchers.push_back(w.UserId);
             try {
                 FHost.Hands.Save(FRecord);
             } catch (const std::exception &e) {
@@ -420,6 +426,7 @@ void TableProcess::StartNextHand()
     FRecord.TableName = Name();
     FRecord.StartedMs = NowMs();
     FRecord.Content = snapshot(GameMessages::ViewerAll);
+    FRecord.ObserverContent = snapshot(GameMessages::Observer);
     FTable->SetNextHandId(FRecord.HandId);
     FTable->StartHand();
     Pump();

@@ -21,8 +21,16 @@ export function controlsModel(state) {
   }
   if (isReplay(state)) {
     model.mode = 'replay';
-    model.message = state.replay && state.replay.done ? 'Replay finished' : 'Replaying the hand…';
-    model.seatButtons = [{ intent: 'leave', label: 'Close replay' }];
+    const replay = state.replay || { done: true, paused: false, speed: 1 };
+    model.message = replay.done ? 'Replay finished' : replay.paused ? 'Replay paused' : 'Replaying the hand…';
+    model.seatButtons = [];
+    if (!replay.done) {
+      model.seatButtons.push({ intent: 'replayPause', label: replay.paused ? 'Play' : 'Pause' });
+      // A step plays the next element at once and leaves the replay paused.
+      model.seatButtons.push({ intent: 'replayStep', label: 'Step' });
+      model.seatButtons.push({ intent: 'replaySpeed', label: `Speed ${replay.speed}x` });
+    }
+    model.seatButtons.push({ intent: 'leave', label: 'Close replay' });
     return model;
   }
   const me = mySeat(state);

@@ -236,6 +236,21 @@ function cancelLeave(ctx) {
   ctx.state.confirm = null;
 }
 
+// Replay controls: pause and go on, one element at a time, and the playing speed.
+export const REPLAY_SPEEDS = [0.5, 1, 2, 4];
+
+function replayPause(ctx) {
+  const replay = ctx.state.replay;
+  if (replay && !replay.done) replay.paused = !replay.paused;
+}
+
+function replaySpeed(ctx) {
+  const replay = ctx.state.replay;
+  if (!replay) return;
+  const next = REPLAY_SPEEDS.indexOf(replay.speed) + 1;
+  replay.speed = REPLAY_SPEEDS[next % REPLAY_SPEEDS.length];
+}
+
 function handMessage(name) {
   return (ctx) => {
     const id = (ctx.state.table && ctx.state.table.handid) || (ctx.state.hand && ctx.state.hand.id) || 0;
@@ -267,6 +282,8 @@ export const INTENTS = {
   leave,
   confirmLeave,
   cancelLeave,
+  replayPause,
+  replaySpeed,
   handHistory: handMessage('handhistory'),
   record: handMessage('record'),
   login: simple('login'),

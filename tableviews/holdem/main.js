@@ -38,16 +38,30 @@ function apply(result) {
 }
 
 function act(intent, args) {
+  if (intent === 'replayStep') {
+    stepReplay(true);
+    return;
+  }
   apply(perform(state, intent, args, Date.now()));
 }
 
+// Plays the next element of a replay; a step by hand pauses the replay first.
+function stepReplay(byHand) {
+  if (!state.replay || state.replay.done) return;
+  if (byHand) {
+    clearTimeout(replayTimer);
+    replayTimer = 0;
+    state = { ...state, replay: { ...state.replay, paused: true } };
+  }
+  apply(replayStep(state, Date.now()));
+}
+
 function scheduleReplay() {
-  if (replayTimer || !state.replay || state.replay.done) return;
+  if (replayTimer || !state.replay || state.replay.done || state.replay.paused) return;
   replayTimer = setTimeout(() => {
     replayTimer = 0;
-    const r = replayStep(state, Date.now());
-    apply(r);
-  }, REPLAY_STEP_MS);
+    if (state.replay && !state.replay.paused) stepReplay(false);
+  }, REPLAY_STEP_MS / (state.replay.speed || 1));
 }
 
 function setHtml(el, html) {

@@ -1244,7 +1244,7 @@ function onInit(ctx, el) {
   state.sessionId = attrStr(el, 'sessionid');
   state.logos = el.children.filter((c) => c.name === 'logo').map((c) => attrStr(c, 'filename')).filter(isPlainName);
   if (isReplay(state)) {
-    state.replay = { queue: el.children.filter((c) => c.name !== 'logo'), done: false };
+    state.replay = { queue: el.children.filter((c) => c.name !== 'logo'), done: false, paused: false, speed: 1, played: 0 };
     if (!state.started) {
       state.started = true;
       send(ctx, 'gamestarted');
@@ -1447,6 +1447,7 @@ function replayStep(state, now = Date.now()) {
     return { ...result(ctx), done: true };
   }
   applyGameElement(ctx, replay.queue.shift());
+  replay.played += 1;
   replay.done = replay.queue.length === 0;
   return { ...result(ctx), done: replay.done };
 }
@@ -1589,8 +1590,16 @@ function controlsModel(state) {
   }
   if (isReplay(state)) {
     model.mode = 'replay';
-    model.message = state.replay && state.replay.done ? 'Replay finished' : 'Replaying the hand…';
-    model.seatButtons = [{ intent: 'leave', label: 'Close replay' }];
+    const replay = state.replay || { done: true, paused: false, speed: 1 };
+    model.message = replay.done ? 'Replay finished' : replay.paused ? 'Replay paused' : 'Replaying the hand…';
+    model.seatButtons = [];
+    if (!replay.done) {
+      model.seatButtons.push({ intent: 'replayPause', label: replay.paused ? 'Play' : 'Pause' });
+      // A step plays the next element at once and leaves the replay paused.
+      model.seatButtons.push({ intent: 'replayStep', label: 'Step' });
+      model.seatButtons.push({ intent: 'replaySpeed', label: `Speed ${replay.speed}x` });
+    }
+    model.seatButtons.push({ intent: 'leave', label: 'Close replay' });
     return model;
   }
   const me = mySeat(state);
@@ -1886,6 +1895,21 @@ function cancelLeave(ctx) {
   ctx.state.confirm = null;
 }
 
+// Replay controls: pause and go on, one element at a time, and the playing speed.
+const REPLAY_SPEEDS = [0.5, 1, 2, 4];
+
+function replayPause(ctx) {
+  const replay = ctx.state.replay;
+  if (replay && !replay.done) replay.paused = !replay.paused;
+}
+
+function replaySpeed(ctx) {
+  const replay = ctx.state.replay;
+  if (!replay) return;
+  const next = REPLAY_SPEEDS.indexOf(replay.speed) + 1;
+  replay.speed = REPLAY_SPEEDS[next % REPLAY_SPEEDS.length];
+}
+
 function handMessage(name) {
   return (ctx) => {
     const id = (ctx.state.table && ctx.state.table.handid) || (ctx.state.hand && ctx.state.hand.id) || 0;
@@ -1917,6 +1941,8 @@ const INTENTS = {
   leave,
   confirmLeave,
   cancelLeave,
+  replayPause,
+  replaySpeed,
   handHistory: handMessage('handhistory'),
   record: handMessage('record'),
   login: simple('login'),
@@ -1939,7 +1965,7 @@ function perform(state, intent, args = {}, now = Date.now()) {
   if (handler) handler(ctx, args);
   return { state: ctx.state, out: ctx.out, events: ctx.events };
 }
-return { INTENTS, perform };
+return { REPLAY_SPEEDS, INTENTS, perform };
 })();
 
 // ---- render.js
@@ -2337,16 +2363,30 @@ function apply(result) {
 }
 
 function act(intent, args) {
+  if (intent === 'replayStep') {
+    stepReplay(true);
+    return;
+  }
   apply(perform(state, intent, args, Date.now()));
 }
 
+// Plays the next element of a replay; a step by hand pauses the replay first.
+function stepReplay(byHand) {
+  if (!state.replay || state.replay.done) return;
+  if (byHand) {
+    clearTimeout(replayTimer);
+    replayTimer = 0;
+    state = { ...state, replay: { ...state.replay, paused: true } };
+  }
+  apply(replayStep(state, Date.now()));
+}
+
 function scheduleReplay() {
-  if (replayTimer || !state.replay || state.replay.done) return;
+  if (replayTimer || !state.replay || state.replay.done || state.replay.paused) return;
   replayTimer = setTimeout(() => {
     replayTimer = 0;
-    const r = replayStep(state, Date.now());
-    apply(r);
-  }, REPLAY_STEP_MS);
+    if (state.replay && !state.replay.paused) stepReplay(false);
+  }, REPLAY_STEP_MS / (state.replay.speed || 1));
 }
 
 function setHtml(el, html) {

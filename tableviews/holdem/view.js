@@ -20,7 +20,7 @@ function onInit(ctx, el) {
   state.sessionId = attrStr(el, 'sessionid');
   state.logos = el.children.filter((c) => c.name === 'logo').map((c) => attrStr(c, 'filename')).filter(isPlainName);
   if (isReplay(state)) {
-    state.replay = { queue: el.children.filter((c) => c.name !== 'logo'), done: false };
+    state.replay = { queue: el.children.filter((c) => c.name !== 'logo'), done: false, paused: false, speed: 1, played: 0 };
     if (!state.started) {
       state.started = true;
       send(ctx, 'gamestarted');
@@ -223,6 +223,7 @@ export function replayStep(state, now = Date.now()) {
     return { ...result(ctx), done: true };
   }
   applyGameElement(ctx, replay.queue.shift());
+  replay.played += 1;
   replay.done = replay.queue.length === 0;
   return { ...result(ctx), done: replay.done };
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "account/forms/AccountForm.h"
+
+class QAbstractButton;
+class QDateEdit;
+class QLineEdit;
+
+// Chooses the days and the folder for an export of hand histories and starts it.
+class THandHistoryExportForm : public cr::AccountForm {
+    Q_OBJECT
+public:
+    explicit THandHistoryExportForm(QWidget *parent = nullptr);
+    ~THandHistoryExportForm() override;
+
+    void ShowExport();
+    void ExportButtonClick();
+    void ExportDone(int Files, int Hands, const QString &Folder);
+    void ExportFailed(const QString &Text);
+
+    QDateEdit *FromDateEdit;
+    QDateEdit *ToDateEdit;
+    QLineEdit *FolderEdit;
+    QAbstractButton *ExportButton;
+    QAbstractButton *CancelButton;
+};
+
+extern THandHistoryExportForm *HandHistoryExportForm;
