@@ -25,6 +25,7 @@
 #include "core/forms/TExitForm.h"
 #include "files/TFileManagerModule.h"
 #include "lobby/TLobbyModule.h"
+#include "lobby/forms/ProcessInfoPanel.h"
 #include "lobby/forms/TLobbyForm.h"
 #include "lobby/forms/TThemeEngineModule.h"
 #include "net/TParserModule.h"
@@ -32,6 +33,7 @@
 #include "tables/PlayerNotes.h"
 #include "tables/TProcessModule.h"
 #include "tables/WaitingLists.h"
+#include "tables/forms/TDebugForm.h"
 #include "tables/forms/TWaitingListJoinForm.h"
 #include "tables/forms/TWaitingListTakePlaceForm.h"
 #include "tables/forms/TableViewSandbox.h"
@@ -45,6 +47,8 @@
 #include "ui/forms/TPictureMessageForm.h"
 #include "ui/forms/TTablePasswordForm.h"
 #include "ui/forms/TWelcomeMessageForm.h"
+
+#include <QShortcut>
 
 #include <cstdio>
 #include <exception>
@@ -80,6 +84,19 @@ void BuildApplication(cr::AppBuilder &App)
     App.Create(WaitingListTakePlaceForm);
     App.Create(UserModule);
     App.Create(PlayerNotesModule);
+    // The lobby's player list shows the labels of the player's notes.
+    App.Open(
+        [] {
+            cr::ProcessInfoPanel::SetNoteLabelSource([](int UserID) {
+                return PlayerNotesModule ? PlayerNotesModule->LabelColour(UserID) : QString();
+            });
+            PlayerNotesModule->OnNotesChanged.Set(LobbyForm, [](int) { LobbyForm->ProcessInfo()->update(); });
+        },
+        [] { cr::ProcessInfoPanel::SetNoteLabelSource(nullptr); });
+    // The debug window, for testers only: Ctrl+Shift+F12 in the lobby under the
+    // diagnostics condition; otherwise the keys do nothing.
+    auto *debugKeys = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F12")), LobbyForm);
+    QObject::connect(debugKeys, &QShortcut::activated, [] { TDebugForm::Open(); });
     App.Create(CashierModule);
     App.Open([] { cr::CashierLinks::Attach(*CashierModule, UserModule, LobbyModule, ProcessModule); },
              [] { cr::CashierLinks::Detach(*CashierModule, UserModule, LobbyModule, ProcessModule); });
