@@ -205,6 +205,8 @@ TEST_F(DebugFormTest, RepeatsEachActionItsQuantityOfTimes)
                                    QStringLiteral("Robot3 robot3@robots.invalid")}));
     // No built-in password: one made for this window, the same for every robot.
     EXPECT_GE(passwords[0].size(), 12);
+    if (const QString folder = qEnvironmentVariable("CR_SCREENSHOT_DIR"); !folder.isEmpty())
+        form->grab().save(folder + QStringLiteral("/debug-window.png"));
     EXPECT_EQ(passwords.count(passwords[0]), 3);
 }
 
