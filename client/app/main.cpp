@@ -25,6 +25,7 @@
 #include "core/forms/TExitForm.h"
 #include "files/TFileManagerModule.h"
 #include "lobby/TLobbyModule.h"
+#include "lobby/forms/ProcessInfoPanel.h"
 #include "lobby/forms/TLobbyForm.h"
 #include "lobby/forms/TThemeEngineModule.h"
 #include "net/TParserModule.h"
@@ -35,6 +36,7 @@
 #include "tables/SessionStatistics.h"
 #include "tables/TProcessModule.h"
 #include "tables/WaitingLists.h"
+#include "tables/forms/TDebugForm.h"
 #include "tables/forms/THandHistoryExportForm.h"
 #include "tables/forms/TProcessStatisticsForm.h"
 #include "tables/forms/TRecordedHandsForm.h"
@@ -58,6 +60,8 @@
 #include "ui/forms/TPictureMessageForm.h"
 #include "ui/forms/TTablePasswordForm.h"
 #include "ui/forms/TWelcomeMessageForm.h"
+
+#include <QShortcut>
 
 #include <cstdio>
 #include <exception>
@@ -96,6 +100,19 @@ void BuildApplication(cr::AppBuilder &App)
     App.Create(PlayerNotesModule);
     App.Open([] { cr::TournamentLinks::Attach(*TournamentModule, UserModule, LobbyModule, ProcessModule); },
              [] { cr::TournamentLinks::Detach(*TournamentModule, UserModule, LobbyModule, ProcessModule); });
+    // The lobby's player list shows the labels of the player's notes.
+    App.Open(
+        [] {
+            cr::ProcessInfoPanel::SetNoteLabelSource([](int UserID) {
+                return PlayerNotesModule ? PlayerNotesModule->LabelColour(UserID) : QString();
+            });
+            PlayerNotesModule->OnNotesChanged.Set(LobbyForm, [](int) { LobbyForm->ProcessInfo()->update(); });
+        },
+        [] { cr::ProcessInfoPanel::SetNoteLabelSource(nullptr); });
+    // The debug window, for testers only: Ctrl+Shift+F12 in the lobby under the
+    // diagnostics condition; otherwise the keys do nothing.
+    auto *debugKeys = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F12")), LobbyForm);
+    QObject::connect(debugKeys, &QShortcut::activated, [] { TDebugForm::Open(); });
     App.Create(CashierModule);
     App.Open([] { cr::CashierLinks::Attach(*CashierModule, UserModule, LobbyModule, ProcessModule); },
              [] { cr::CashierLinks::Detach(*CashierModule, UserModule, LobbyModule, ProcessModule); });

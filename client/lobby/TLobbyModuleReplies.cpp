@@ -485,6 +485,9 @@ void TLobbyModule::Run_GetProcessInfo(const pugi::xml_node &Node)
                 line->SetString(QStringLiteral("city"), Text(Entry, "city"));
                 line->SetString(QStringLiteral("value"), Text(Entry, "value"));
                 line->SetBoolean(QStringLiteral("isgroup"), false);
+                // Servers that name the player's id let the details show note labels.
+                if (Entry.attribute("userid"))
+                    line->SetInteger(QStringLiteral("userid"), Entry.attribute("userid").as_int());
             });
         });
     });

@@ -158,6 +158,7 @@ void PlayerNotes::FollowAuthor()
                 FNotesRetryTimer.start();
             }
         FNotes.clear();
+        FAsked.clear();
         FSaveNotesTimer.stop();
         FSaveNotesTag = 0;
     }
@@ -223,6 +224,16 @@ QString PlayerNotes::GetUserNotesXML(int PlayerID) const
         text = DocumentText(doc);
     });
     return text;
+}
+
+QString PlayerNotes::LabelColour(int PlayerID)
+{
+    FollowAuthor();
+    if (const Entry *e = Find(PlayerID))
+        return NoteLabels::Hex(e->Label);
+    if (PlayerID > 0 && CurrentUser() > 0 && FAsked.insert(PlayerID).second && FRequests.GetNotes)
+        FRequests.GetNotes(PlayerID);
+    return QString();
 }
 
 QString PlayerNotes::GetLabelsXML() const

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,10 @@ public:
     int GetLabel(int PlayerID) const;
     const Entry *Find(int PlayerID) const;
     QString GetUserNotesXML(int PlayerID) const;
+    // The colour of the label of a player's notes for lists outside the tables (the
+    // lobby's players): empty when none; notes not fetched yet are asked for once and
+    // announced through OnNotesChanged when they come.
+    QString LabelColour(int PlayerID);
     // The palette with the player's names for the labels.
     QString GetLabelsXML() const;
     void Send_Notes(int PlayerID);
@@ -102,6 +107,7 @@ private:
     void Guarded(const char *Operation, const std::function<void()> &Body) const;
 
     std::vector<Entry> FNotes;
+    std::set<int> FAsked; // players whose notes a list asked for
     int FAuthorID = 0;
     QTimer FSaveNotesTimer;
     int FSaveNotesTag = 0;

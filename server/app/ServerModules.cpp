@@ -10,6 +10,7 @@
 #include "notes/NotesModule.h"
 #include "tables/TablesModule.h"
 #include "tournaments/TournamentsModule.h"
+#include "waiting/WaitingListModule.h"
 
 namespace cr {
 
@@ -24,6 +25,7 @@ std::vector<std::unique_ptr<ServerModule>> CreateServerModules()
     modules.push_back(std::make_unique<NotesModule>());
     modules.push_back(std::make_unique<TournamentsModule>());
     modules.push_back(std::make_unique<HandsModule>());
+    modules.push_back(std::make_unique<WaitingListModule>());
     return modules;
 }
 

@@ -8,6 +8,7 @@
 #include "lobby/TableDirectory.h"
 #include "protocol/ServerServices.h"
 #include "store/Database.h"
+#include "tables/TablesModule.h"
 
 #include <QDateTime>
 #include <array>
@@ -217,6 +218,14 @@ std::vector<DemoAccount> BuildDemoData(ServerServices &services)
 {
     auto *lobby = dynamic_cast<LobbyModule *>(services.FindModule("lobby"));
     BuildDemoLobby(services.Db, lobby ? &lobby->Directory() : nullptr, QDateTime::currentMSecsSinceEpoch());
+    // One play-money Hold'em table full of robots: a full table whose waiting list a
+    // player can join; a robot makes room when somebody waits.
+    for (const LobbyTable &t :
+         services.FindModule(TablesModule::ModuleName) ? DemoTables() : std::vector<LobbyTable>())
+        if (t.Currency == 1 && t.GameTypeId == 1 && t.Seats == 6 && t.SubCategoryId == 0) {
+            TablesModule::SetTableRobots(services.Db, t.Id, t.Seats);
+            break;
+        }
 
     std::vector<DemoAccount> accounts;
     int index = 0;

@@ -10,8 +10,9 @@ namespace cr {
 
 struct LobbySeat {
     std::string Name;
-    std::string City;       // shown in the lobby's details under "Casino"
-    std::int64_t Chips = 0; // ten-thousandths
+    std::string City;        // shown in the lobby's details under "Casino"
+    std::int64_t Chips = 0;  // ten-thousandths
+    std::int32_t UserId = 0; // people only; robots 0
 };
 
 // One table as the lobby lists it. The table code keeps it current through TableDirectory.

@@ -177,11 +177,15 @@ void LobbyModule::GetProcessInfo(RequestContext &ctx)
     auto players = cmd.Child("group")
                        .Attr("name", "Players:")
                        .Attr("value", std::to_string(t->Players.size()) + " of " + std::to_string(t->Seats));
-    for (const LobbySeat &s : t->Players)
-        players.Child("player")
-            .Attr("name", s.Name)
-            .Attr("city", s.City)
-            .Attr("value", Money::Display(t->Currency, s.Chips));
+    for (const LobbySeat &s : t->Players) {
+        auto player = players.Child("player")
+                          .Attr("name", s.Name)
+                          .Attr("city", s.City)
+                          .Attr("value", Money::Display(t->Currency, s.Chips));
+        // An added attribute older clients ignore: the id their notes are kept under.
+        if (s.UserId > 0)
+            player.Attr("userid", s.UserId);
+    }
     auto waiting =
         cmd.Child("group").Attr("name", "Waiting list:").Attr("value", static_cast<int>(t->Waiting.size()));
     int position = 1;

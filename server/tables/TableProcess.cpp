@@ -435,7 +435,7 @@ void TableProcess::StartNextHand()
 void TableProcess::SeatRobots()
 {
     const int seats = FSetup.Config.FSeatCount;
-    const int count = std::min(FSetup.Robots, seats - 1);
+    const int count = std::min(FSetup.Robots, seats);
     const Chips unit = FSetup.Config.FChipUnit;
     const std::int64_t stake = (FSetup.Facts.MinBuyIn + FSetup.Facts.MaxBuyIn) / 2 / unit * unit;
     for (int k = 0; k < count; ++k) {
@@ -472,11 +472,41 @@ void TableProcess::PushLobby()
     LobbyTable table = *listed;
     table.Players.clear();
     for (const auto &[seat, o] : FSeats)
-        table.Players.push_back({FTable->Seat(seat).FName, o.Face.City, FTable->Seat(seat).FStack});
+        table.Players.push_back(
+            {FTable->Seat(seat).FName, o.Face.City, FTable->Seat(seat).FStack, o.Robot ? 0 : o.UserId});
     table.AveragePot = FStats.AveragePot();
     table.PlayersPerFlop = FStats.PlayersPerFlop();
     table.HandsPerHour = FStats.HandsPerHour();
     FHost.Directory->UpdateTable(table);
+    if (FHost.SeatHooks && FHost.SeatHooks->Changed)
+        FHost.SeatHooks->Changed(*this);
+}
+
+int TableProcess::FreeSeats() const
+{
+    int free = 0;
+    for (int seat = 1; seat <= FTable->SeatCount(); ++seat)
+        if (!FTable->Seat(seat).FOccupied)
+            ++free;
+    return free;
+}
+
+bool TableProcess::YieldRobotSeat()
+{
+    if (FTable->HandInProgress())
+        return false;
+    for (const auto &[seat, o] : FSeats)
+        if (o.Robot && !FTable->Seat(seat).FLeaving) {
+            Log("a robot gives its seat " + std::to_string(seat) + " to the waiting list");
+            try {
+                FTable->StandUp(seat);
+                Pump();
+            } catch (const std::exception &e) {
+                Crash(e.what());
+            }
+            return true;
+        }
+    return false;
 }
 
 // --- Timers ----------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <pugixml.hpp>
@@ -28,12 +29,25 @@ struct TableTiming {
     int RebuyMs = 90000;
 };
 
+class TableProcess;
+
+// What the waiting lists learn of a table's seats and how they hold one for a player.
+struct TableSeatHooks {
+    // Seats held at the table for players other than this user (a seat offer).
+    std::function<int(std::int32_t tableId, std::int32_t userId)> HeldForOthers;
+    // A person sat down.
+    std::function<void(TableProcess &table, std::int32_t userId)> Seated;
+    // Seats or players changed (after every lobby push of the table).
+    std::function<void(TableProcess &table)> Changed;
+};
+
 // Everything a table needs from the rest of the server.
 struct TableHost {
     ServerServices &Services;
     TableDirectory *Directory = nullptr; // lobby pushes; none in bare tests
     HandRecorder &Hands;
     const TableTiming &Timing;
+    const TableSeatHooks *SeatHooks = nullptr; // waiting lists; none in bare tests
 };
 
 // Who sends a game action: the connection and the user logged in on it (0 for nobody).
@@ -95,6 +109,11 @@ public:
     std::int64_t ReservedAt(int seat) const;
     bool Watching(std::uint64_t connectionId) const { return FWatchers.count(connectionId) > 0; }
     const TableStats &Stats() const { return FStats; }
+    // Seats nobody occupies (a player leaving at the end of the hand still occupies his).
+    int FreeSeats() const;
+    // A robot gives up its seat to a waiting person; only between hands. False when no
+    // robot can stand now.
+    bool YieldRobotSeat();
 
     // Named timer handlers; tests call them directly.
     void TurnTimerTimer();

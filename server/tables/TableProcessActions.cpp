@@ -199,6 +199,9 @@ void TableProcess::Sit(const TableRequester &who, pugi::xml_node action)
         throw Refusal{BadAction, "No such seat."};
     if (FSeats.count(seat) || FTable->Seat(seat).FOccupied)
         throw Refusal{SeatTaken, "This seat is taken."};
+    if (FHost.SeatHooks && FHost.SeatHooks->HeldForOthers &&
+        FreeSeats() <= FHost.SeatHooks->HeldForOthers(Id(), who.UserId))
+        throw Refusal{SeatTaken, "This seat is held for a player from the waiting list."};
     const std::int64_t amount = ParseAmount(action, "amount");
     if (amount < FSetup.Facts.MinBuyIn || amount > FSetup.Facts.MaxBuyIn)
         throw Refusal{BadAmount, "The buy-in must be between " + GameMessages::Amount(FSetup.Facts.MinBuyIn) +
@@ -224,6 +227,8 @@ void TableProcess::Sit(const TableRequester &who, pugi::xml_node action)
     Log("user " + std::to_string(who.UserId) + " sat at seat " + std::to_string(seat) + " with " +
         GameMessages::Amount(amount));
     PushLobby();
+    if (FHost.SeatHooks && FHost.SeatHooks->Seated)
+        FHost.SeatHooks->Seated(*this, who.UserId);
 }
 
 void TableProcess::Stand(const TableRequester &who, pugi::xml_node)

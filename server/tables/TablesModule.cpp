@@ -69,6 +69,10 @@ std::vector<Migration> TablesModule::Migrations() const
                                                 "currency INTEGER NOT NULL, reserved INTEGER NOT NULL, "
                                                 "chips INTEGER NOT NULL, PRIMARY KEY (table_id, seat))"));
                      }});
+    steps.push_back({ModuleName, 4, [](Database &db) {
+                         db.Exec(QStringLiteral("CREATE TABLE table_robots (table_id INTEGER PRIMARY KEY, "
+                                                "robots INTEGER NOT NULL)"));
+                     }});
     return steps;
 }
 
@@ -189,6 +193,9 @@ TableProcess *TablesModule::Open(const LobbyTable &listed)
     setup.Facts.MaxBuyIn = std::max(setup.Facts.MinBuyIn, listed.MaxBuyIn / unit * unit);
     setup.Config = *config;
     setup.Robots = RobotsFor(listed.Seats);
+    if (const auto robots = FServices->Db.Scalar(
+            QStringLiteral("SELECT robots FROM table_robots WHERE table_id = ?"), {listed.Id}))
+        setup.Robots = std::clamp(robots->toInt(), 0, listed.Seats);
     if (const auto hash = FServices->Db.Scalar(
             QStringLiteral("SELECT password_hash FROM table_passwords WHERE table_id = ?"), {listed.Id}))
         setup.PasswordHash = hash->toString().toStdString();
@@ -202,9 +209,9 @@ TableProcess *TablesModule::Open(const LobbyTable &listed)
         deck = std::make_unique<SecureRandom>();
         robots = std::make_unique<SeededRandom>(SecureRandom().Next64());
     }
-    auto table =
-        std::make_unique<TableProcess>(TableHost{*FServices, DirectoryOf(*FServices), *FHands, FTiming},
-                                       std::move(setup), std::move(deck), std::move(robots));
+    auto table = std::make_unique<TableProcess>(
+        TableHost{*FServices, DirectoryOf(*FServices), *FHands, FTiming, &FSeatHooks}, std::move(setup),
+        std::move(deck), std::move(robots));
     TableProcess *raw = table.get();
     FTables[listed.Id] = std::move(table);
     return raw;
@@ -234,6 +241,12 @@ void TablesModule::SetTablePassword(Database &db, std::int32_t tableId, const st
             {tableId, text});
 }
 
+void TablesModule::SetTableRobots(Database &db, std::int32_t tableId, int robots)
+{
+    db.Exec(QStringLiteral("INSERT OR REPLACE INTO table_robots (table_id, robots) VALUES (?, ?)"),
+            {tableId, robots});
+}
+
 void TablesModule::GameAction(RequestContext &ctx)
 {
     const std::int32_t processId = ctx.Int("processid", 1, INT32_MAX);
@@ -247,6 +260,10 @@ void TablesModule::GameAction(RequestContext &ctx)
         action = action.next_sibling();
     if (!action)
         throw BadRequest(result::WrongRequestFormat, "game action without an action");
+    if (const auto hook = FActionHooks.find(action.name()); hook != FActionHooks.end() && hook->second) {
+        hook->second({session.ConnectionId, session.UserId, session.LoginName}, processId, action);
+        return;
+    }
     TableProcess *table = Table(processId);
     if (!table && FForeign &&
         FForeign({session.ConnectionId, session.UserId, session.LoginName}, processId, action))

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace cr {
 
@@ -45,6 +46,19 @@ public:
     TableProcess *Table(std::int32_t processId);
     std::size_t TableCount() const { return FTables.size(); }
     HandRecorder &Hands() { return *FHands; }
+    // The waiting lists' view of every table's seats.
+    TableSeatHooks &SeatHooks() { return FSeatHooks; }
+    // A game action a table does not handle itself (e.g. the decline of a seat offer):
+    // the requester, the table's process id and the action element.
+    using ActionHook = std::function<void(const TableRequester &, std::int32_t, pugi::xml_node)>;
+    void SetActionHook(const std::string &name, ActionHook hook) { FActionHooks[name] = std::move(hook); }
+    // Robots seated at a table, up to every seat; takes effect when the table opens next.
+    static void SetTableRobots(Database &db, std::int32_t tableId, int robots);
+    template <class Fn> void ForEachTable(Fn &&fn)
+    {
+        for (auto &[id, table] : FTables)
+            fn(*table);
+    }
 
     // Protects a table with a password (empty removes it); takes effect when the table
     // opens next. Only a salted hash is stored.
@@ -75,6 +89,8 @@ private:
     TableTiming FTiming;
     ForeignTables FForeign;
     std::map<std::int32_t, std::unique_ptr<TableProcess>> FTables;
+    TableSeatHooks FSeatHooks;
+    std::map<std::string, ActionHook> FActionHooks;
     QTimer OpenTablesTimer;
 };
 

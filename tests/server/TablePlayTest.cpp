@@ -295,6 +295,7 @@ TEST(TablePlay, EveryListedCashTableRunsWithRobotsAndFreeSeats)
     auto *lobby = dynamic_cast<cr::LobbyModule *>(rig.Server.Server().Services().FindModule("lobby"));
     ASSERT_NE(lobby, nullptr);
     std::size_t playable = 0;
+    int full = 0;
     for (int id = 101; id <= 150; ++id) {
         SCOPED_TRACE(id);
         const cr::LobbyTable *listed = lobby->Directory().FindTable(id);
@@ -310,12 +311,18 @@ TEST(TablePlay, EveryListedCashTableRunsWithRobotsAndFreeSeats)
         int robots = 0;
         for (int n = 1; n <= table->Engine().SeatCount(); ++n)
             robots += table->Engine().Seat(n).FOccupied ? 1 : 0;
+        // The demo keeps one table full of robots for its waiting list.
+        if (robots == table->Engine().SeatCount()) {
+            ++full;
+            EXPECT_EQ(listed->Currency, 1);
+            continue;
+        }
         EXPECT_EQ(robots, cr::TablesModule::RobotsFor(table->Engine().SeatCount()));
-        EXPECT_LT(robots, table->Engine().SeatCount());
         EXPECT_FALSE(table->Engine().HandInProgress()) << "robots do not play on their own";
     }
     EXPECT_EQ(rig.Tables().TableCount(), playable);
     EXPECT_GE(playable, 40u);
+    EXPECT_EQ(full, 1);
 }
 
 TEST(TablePlay, PlayerAwayTooLongIsStoodUpAndPaidOut)

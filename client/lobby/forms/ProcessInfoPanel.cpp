@@ -36,7 +36,18 @@ void SetUnderline(QLabel *Label, bool On)
     Label->setFont(font);
 }
 
+std::function<QString(int)> &NoteLabelSource()
+{
+    static std::function<QString(int)> source;
+    return source;
+}
+
 } // namespace
+
+void ProcessInfoPanel::SetNoteLabelSource(std::function<QString(int UserID)> Source)
+{
+    NoteLabelSource() = std::move(Source);
+}
 
 ProcessInfoPanel::ProcessInfoPanel(QWidget *Parent) : QWidget(Parent)
 {
@@ -159,10 +170,21 @@ void ProcessInfoPanel::PaintTableLines(QPainter &Painter)
             break;
         QString name = line.Name;
         QString city = line.City;
-        TThemeEngineModule::FitText(name, metrics, FContent.FirstSection - 4);
+        const QString label =
+            line.UserID > 0 && NoteLabelSource() ? NoteLabelSource()(line.UserID) : QString();
+        const int dot = label.isEmpty() ? 0 : 10;
+        if (dot) {
+            Painter.save();
+            Painter.setRenderHint(QPainter::Antialiasing);
+            Painter.setPen(QColor(0, 0, 0, 140));
+            Painter.setBrush(QColor(label));
+            Painter.drawEllipse(QRectF(4.5, top + (LineHeight - 8) / 2.0, 7, 7));
+            Painter.restore();
+        }
+        TThemeEngineModule::FitText(name, metrics, FContent.FirstSection - 4 - dot);
         TThemeEngineModule::FitText(city, metrics, FContent.SecondSection - 4);
-        Painter.drawText(QRect(4, top, FContent.FirstSection, LineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         name);
+        Painter.drawText(QRect(4 + dot, top, FContent.FirstSection - dot, LineHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, name);
         Painter.drawText(QRect(cityX, top, FContent.SecondSection, LineHeight),
                          Qt::AlignLeft | Qt::AlignVCenter, city);
         Painter.drawText(QRect(valueCentre - 40, top, 80, LineHeight), Qt::AlignCenter, line.Value);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -17,6 +18,7 @@ struct ProcessInfoContent {
         QString Value;
         bool Group = false;
         bool Satellite = false;
+        int UserID = 0; // the player's id when the server names it
     };
     bool HasProcesses = false;
     QString Title;
@@ -39,6 +41,9 @@ public:
     explicit ProcessInfoPanel(QWidget *Parent = nullptr);
 
     void SetContent(ProcessInfoContent Content);
+    // The colour ("#rrggbb") of the player's note label about a player, empty for none;
+    // player lines with a label show a dot before the name.
+    static void SetNoteLabelSource(std::function<QString(int UserID)> Source);
     const ProcessInfoContent &Content() const { return FContent; }
     // The satellite's link label ("tournament #<id>"), empty when there is none.
     QLabel *MasterTournamentIDLabel() const { return FMasterLabel; }

@@ -394,7 +394,8 @@ void TLobbyForm::DrawProcessInfo()
                 content.Lines.push_back({line->Name(), line->GetString(QStringLiteral("city")),
                                          line->GetString(QStringLiteral("value")),
                                          line->GetBoolean(QStringLiteral("isgroup")),
-                                         line->GetBoolean(QStringLiteral("issatellited"))});
+                                         line->GetBoolean(QStringLiteral("issatellited")),
+                                         line->GetInteger(QStringLiteral("userid"))});
             }
             if (!content.TableLayout) {
                 FMasterTournamentID = details->GetInteger(QStringLiteral("mastertournamentid"));

@@ -24,10 +24,11 @@ TWaitingListJoinForm::TWaitingListJoinForm(QWidget *parent) : QDialog(parent)
     JoinGroup->setGeometry(8, 4, 330, 92);
     TableRadioButton = new QRadioButton(QStringLiteral("Selected table"), JoinGroup);
     TableRadioButton->setObjectName(QStringLiteral("TableRadioButton"));
-    TableRadioButton->setGeometry(10, 18, 150, 20);
+    TableRadioButton->setGeometry(10, 18, 138, 20);
     TablePlayersLabel = new QLabel(JoinGroup);
     TablePlayersLabel->setObjectName(QStringLiteral("TablePlayersLabel"));
-    TablePlayersLabel->setGeometry(165, 18, 160, 20);
+    TablePlayersLabel->setGeometry(150, 18, 176, 20);
+    TablePlayersLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     GroupRadioButton = new QRadioButton(QStringLiteral("First available table in process group"), JoinGroup);
     GroupRadioButton->setObjectName(QStringLiteral("GroupRadioButton"));
     GroupRadioButton->setGeometry(10, 42, 310, 20);

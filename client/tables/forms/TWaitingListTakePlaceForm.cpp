@@ -47,7 +47,12 @@ TWaitingListTakePlaceForm::TWaitingListTakePlaceForm(QWidget *parent) : QDialog(
     NoButton->setObjectName(QStringLiteral("NoButton"));
     HideButton = new QPushButton(QStringLiteral("Let me think about it"), this);
     HideButton->setObjectName(QStringLiteral("HideButton"));
+    // Three captions side by side in 130 pixels each: a size smaller than the skin's.
+    QFont small = YesButton->font();
+    small.setPointSize(8);
     for (QPushButton *b : {YesButton, NoButton, HideButton}) {
+        b->setFont(small);
+        b->setStyleSheet(QStringLiteral("font-size: 8pt; padding-left: 2px; padding-right: 2px;"));
         TThemeEngineModule::SetThemeObject(b, QStringLiteral("Button"));
         b->setCursor(Qt::PointingHandCursor);
     }
