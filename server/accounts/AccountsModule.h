@@ -35,6 +35,7 @@ public:
     void OnLogout(ServerServices &services, const Session &session) override;
 
     void SetLocator(Locator locator) { FLocator = std::move(locator); }
+    const Locator &CurrentLocator() const { return FLocator; }
     // Ends every session of the user with the client's forced-logout reply showing reason.
     int ForceLogout(ServerServices &services, std::int32_t userId, const std::string &reason);
     // PBKDF2 iterations for new hashes (stored per user, so changing it never locks anyone out).

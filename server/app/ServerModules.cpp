@@ -8,6 +8,7 @@
 #include "lobby/LobbyModule.h"
 #include "notes/NotesModule.h"
 #include "tables/TablesModule.h"
+#include "tournaments/TournamentsModule.h"
 
 namespace cr {
 
@@ -20,6 +21,7 @@ std::vector<std::unique_ptr<ServerModule>> CreateServerModules()
     modules.push_back(std::make_unique<LobbyModule>());
     modules.push_back(std::make_unique<TablesModule>());
     modules.push_back(std::make_unique<NotesModule>());
+    modules.push_back(std::make_unique<TournamentsModule>());
     return modules;
 }
 

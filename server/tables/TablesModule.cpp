@@ -240,6 +240,9 @@ void TablesModule::GameAction(RequestContext &ctx)
     if (!action)
         throw BadRequest(result::WrongRequestFormat, "game action without an action");
     TableProcess *table = Table(processId);
+    if (!table && FForeign &&
+        FForeign({session.ConnectionId, session.UserId, session.LoginName}, processId, action))
+        return;
     if (!table) {
         ctx.Reply("<object name=\"process\"><gaaction processid=\"" + std::to_string(processId) +
                   "\"><procclose reason=\"This table is closed.\"/></gaaction></object>");

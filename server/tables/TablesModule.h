@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,6 +55,12 @@ public:
     // The engine's rules for a listed table; nothing when the table is not a cash table.
     static std::optional<TableConfig> ConfigFor(const LobbyTable &table);
 
+    // Game actions for processes that are not cash tables (tournament tables) go here
+    // first; it returns false when nobody owns that process id.
+    using ForeignTables =
+        std::function<bool(const TableRequester &who, std::int32_t processId, pugi::xml_node action)>;
+    void SetForeignTables(ForeignTables route) { FForeign = std::move(route); }
+
     // Named timer handler: opens every listed cash table once the lobby is filled.
     void OpenTablesTimerTimer();
 
@@ -66,6 +73,7 @@ private:
     ServerServices *FServices = nullptr;
     std::unique_ptr<HandRecorder> FHands;
     TableTiming FTiming;
+    ForeignTables FForeign;
     std::map<std::int32_t, std::unique_ptr<TableProcess>> FTables;
     QTimer OpenTablesTimer;
 };

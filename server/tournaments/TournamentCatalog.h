@@ -1,0 +1,19 @@
+#pragma once
+#include "tournaments/TournamentDefinition.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace cr {
+
+// The rules each listed tournament is played by, and the extra tournaments of the demo card
+// room. Demo tournaments play fast (levels of half a minute) so a whole one fits in minutes.
+class TournamentCatalog {
+public:
+    static TournamentDefinition DefinitionFor(const LobbyTournament &listed, bool demo);
+    // Scheduled demo tournaments: the first a minute after `nowMs`, repeating; a rebuy
+    // tournament; a private sit & go (password "demo").
+    static std::vector<TournamentDefinition> DemoExtras(std::int64_t nowMs, int passwordIterations);
+};
+
+} // namespace cr
