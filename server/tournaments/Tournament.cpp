@@ -70,6 +70,12 @@ Tournament::Tournament(TournamentHost host, TournamentDefinition definition)
     StartTimer.setSingleShot(true);
     connect(&RobotFillTimer, &QTimer::timeout, this, &Tournament::RobotFillTimerTimer);
     connect(&StartTimer, &QTimer::timeout, this, &Tournament::StartTimerTimer);
+    if (Mini()) {
+        const TournamentPlay::Settings settings = PlaySettings();
+        FMiniTable =
+            std::make_unique<PokerTable>(TournamentPlay::ConfigFor(settings, settings.Blinds.Level(0)),
+                                         FHost.Random(static_cast<std::uint64_t>(Id())));
+    }
     if (FDef.Listing.StartMs > 0) {
         const std::int64_t wait = FDef.Listing.StartMs - QDateTime::currentMSecsSinceEpoch();
         StartTimer.start(
@@ -117,6 +123,23 @@ void Tournament::SaveRun()
 
 void Tournament::PushLobby()
 {
+    if (Mini()) {
+        const LobbyTable *table = FHost.Directory ? FHost.Directory->FindTable(Id()) : nullptr;
+        if (!table)
+            return;
+        LobbyTable row = *table;
+        row.State = StateText(FState);
+        row.Players.clear();
+        const bool playing = FPlayRun && (FState == Running || FState == OnBreak);
+        for (const Entrant &e : FEntrants) {
+            const TournamentEntrant *pe = playing ? FPlayRun->Play().Find(e.Id) : nullptr;
+            if (pe && pe->Place != 0)
+                continue;
+            row.Players.push_back({e.Name, e.City, (pe ? pe->Stack : FDef.StartingChips) * Money::Unit});
+        }
+        FHost.Directory->UpdateTable(row);
+        return;
+    }
     const LobbyTournament *listed = FHost.Directory ? FHost.Directory->FindTournament(Id()) : nullptr;
     if (!listed)
         return;
@@ -222,6 +245,11 @@ void Tournament::Unregister(std::int32_t userId)
     FEntrants.erase(std::remove_if(FEntrants.begin(), FEntrants.end(),
                                    [userId](const Entrant &x) { return x.Id == userId; }),
                     FEntrants.end());
+    if (Mini() && FMiniSeats.count(userId)) {
+        FMiniTable->StandUp(FMiniSeats[userId]);
+        FMiniSeats.erase(userId);
+        MiniPump();
+    }
     Log("user " + std::to_string(userId) + " unregistered");
     PushLobby();
 }
@@ -241,6 +269,8 @@ void Tournament::AddRobot()
     FRun.Pool += FDef.Listing.BuyIn;
     FRun.HouseIn += FDef.Listing.BuyIn;
     TournamentStore::SaveEntry(FHost.Services.Db, e.Paid);
+    if (Mini())
+        MiniSeat(e.Id, e.Name, 0);
     FEntrants.push_back(std::move(e));
 }
 
@@ -409,16 +439,17 @@ void Tournament::Start()
         t.Robot = e.Robot;
         field.push_back(std::move(t));
     }
-    for (size_t i = field.size(); i > 1; --i)
-        std::swap(field[i - 1], field[static_cast<size_t>(shuffle->Below(i))]);
-
-    TournamentPlay::Settings s;
-    s.Game = static_cast<GameType>(FDef.Listing.GameTypeId);
-    s.Limit = static_cast<LimitType>(static_cast<int>(FDef.Listing.Limit));
-    const GameVariant *variant = GameVariant::ForGameType(FDef.Listing.GameTypeId);
-    s.Seats = std::clamp(FDef.Seats, 2, variant ? variant->FMaxSeats : 10);
-    s.StartingChips = FDef.StartingChips;
-    s.Blinds = FDef.Blinds();
+    if (Mini()) {
+        // Everybody keeps the seat taken at registration (a full table seats k at seat k + 1).
+        std::stable_sort(field.begin(), field.end(),
+                         [this](const TournamentEntrant &a, const TournamentEntrant &b) {
+                             return FMiniSeats[a.Id] < FMiniSeats[b.Id];
+                         });
+    } else {
+        for (size_t i = field.size(); i > 1; --i)
+            std::swap(field[i - 1], field[static_cast<size_t>(shuffle->Below(i))]);
+    }
+    const TournamentPlay::Settings s = PlaySettings();
     const std::int32_t id = Id();
     TournamentHost host = FHost;
     auto play = std::make_unique<TournamentPlay>(
@@ -453,6 +484,8 @@ void Tournament::Start()
     FPlayRun =
         std::make_unique<TournamentRun>(Id(), Name(), FHost.Services.Hub, FHost.Timing, std::move(play),
                                         FHost.Random(static_cast<std::uint64_t>(Id()) * 77 + 3), hooks);
+    if (Mini())
+        FPlayRun->SetSingleTableId(Id());
     FState = Running;
     FHost.Services.Db.Transaction([&] {
         SaveRun();
@@ -467,10 +500,14 @@ void Tournament::Start()
         if (!e.Robot)
             Event(static_cast<std::int32_t>(e.Id), "start", "The tournament has started.",
                   {{"processid", std::to_string(FPlayRun->ProcessId(e.Table))},
-                   {"processname", "Table " + std::to_string(e.Table)},
+                   {"processname", Mini() ? Name() : "Table " + std::to_string(e.Table)},
                    {"actiondispatcherid", "0"},
                    {"breakduration", std::to_string(FHost.Timing.StartDelayMs / 1000)}});
     FPlayRun->Begin();
+    if (Mini()) {
+        FPlayRun->Adopt(FMiniWatchers);
+        FMiniWatchers.clear();
+    }
     PushLobby();
     if (FHost.Started)
         FHost.Started(Id());

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/PokerTable.h"
 #include "protocol/ReplyBuilder.h"
 #include "tournaments/TournamentDefinition.h"
 #include "tournaments/TournamentRun.h"
@@ -8,6 +9,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +59,13 @@ public:
     ~Tournament() override;
 
     std::int32_t Id() const { return FDef.Listing.Id; }
+    // A Mini-Tourney: one table listed like a cash table, registered for by taking a seat.
+    bool Mini() const { return FDef.TypeId == TournamentDefinition::MiniTourney; }
+    // A game action at a Mini-Tourney's table (before the start: seats are registrations).
+    void MiniAction(std::uint64_t connectionId, std::int32_t userId, const std::string &login,
+                    pugi::xml_node action);
+    // Connections that watched the last round's table see the new round's open seats.
+    void AdoptMiniWatchers(const std::map<std::uint64_t, std::int32_t> &watchers);
     const std::string &Name() const { return FDef.Listing.Name; }
     const TournamentDefinition &Definition() const { return FDef; }
     State CurrentState() const { return FState; }
@@ -119,6 +128,12 @@ private:
     const Entrant *FindEntrant(std::int64_t id) const;
     Entrant *FindEntrant(std::int64_t id);
     void Log(const std::string &line) const;
+    TournamentPlay::Settings PlaySettings() const;
+    // The Mini-Tourney's table before the start.
+    void MiniSend(std::uint64_t connectionId, const std::string &body) const;
+    void MiniSnapshot(std::uint64_t connectionId, const char *name);
+    void MiniPump();
+    void MiniSeat(std::int64_t id, const std::string &name, int seat);
 
     TournamentHost FHost;
     TournamentDefinition FDef;
@@ -127,6 +142,9 @@ private:
     TournamentStore::Run FRun;
     std::unique_ptr<TournamentRun> FPlayRun;
     int FRobotsAdded = 0;
+    std::unique_ptr<PokerTable> FMiniTable;
+    std::map<std::uint64_t, std::int32_t> FMiniWatchers;
+    std::map<std::int64_t, int> FMiniSeats; // entrant -> seat chosen
     QTimer RobotFillTimer;
     QTimer StartTimer;
 };

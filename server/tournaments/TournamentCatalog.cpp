@@ -40,6 +40,32 @@ TournamentDefinition TournamentCatalog::DefinitionFor(const LobbyTournament &lis
     d.BreakEvery = 4;
     d.BreakSeconds = demo ? 20 : 300;
     d.RobotField = demo ? 17 : 0;
+    // Listed scheduled tournaments come back: hourly ones every hour, weekly ones every week,
+    // the others every day.
+    const bool hourly = listed.Name.find("Hourly") != std::string::npos;
+    const bool weekly = listed.Name.find("Weekly") != std::string::npos;
+    d.RepeatEveryMs = (hourly ? 60 : weekly ? 7 * 24 * 60 : 24 * 60) * MinuteMs;
+    return d;
+}
+
+TournamentDefinition TournamentCatalog::MiniDefinition(const LobbyTable &listed, bool demo)
+{
+    TournamentDefinition d;
+    LobbyTournament &l = d.Listing;
+    l.Id = listed.Id;
+    l.Kind = 3;
+    l.Name = listed.Name;
+    l.GameTypeId = listed.GameTypeId;
+    l.Limit = listed.Limit;
+    l.Currency = listed.Currency;
+    l.BuyIn = listed.TourneyBuyIn;
+    l.Fee = listed.TourneyFee;
+    l.MaxEntrants = listed.Seats;
+    d.TypeId = TournamentDefinition::MiniTourney;
+    d.Seats = listed.Seats;
+    d.StartingChips = 1500;
+    d.LevelSeconds = demo ? 30 : 300;
+    d.RobotsFill = true;
     return d;
 }
 

@@ -13,22 +13,22 @@ TournamentPlay::TournamentPlay(Settings settings,
 {
 }
 
-TableConfig TournamentPlay::ConfigFor(const BlindLevel &level) const
+TableConfig TournamentPlay::ConfigFor(const Settings &settings, const BlindLevel &level)
 {
-    const Chips u = FSettings.Unit;
+    const Chips u = settings.Unit;
     TableConfig c;
-    c.FGameType = FSettings.Game;
-    c.FLimit = FSettings.Limit;
-    c.FSeatCount = FSettings.Seats;
+    c.FGameType = settings.Game;
+    c.FLimit = settings.Limit;
+    c.FSeatCount = settings.Seats;
     c.FChipUnit = u;
-    c.FTurnSeconds = FSettings.TurnSeconds;
+    c.FTurnSeconds = settings.TurnSeconds;
     // A tournament player who times out keeps being dealt in (and blinded away).
     c.FSitOutOnTimeOut = false;
     c.FSmallBlind = level.SmallBlind * u;
     c.FBigBlind = level.BigBlind * u;
     c.FAnte = level.Ante * u;
-    const GameVariant *variant = GameVariant::ForGameType(static_cast<int>(FSettings.Game));
-    if (FSettings.Limit == LimitType::FixedLimit || (variant && variant->FBringIn)) {
+    const GameVariant *variant = GameVariant::ForGameType(static_cast<int>(settings.Game));
+    if (settings.Limit == LimitType::FixedLimit || (variant && variant->FBringIn)) {
         c.FSmallBet = c.FBigBlind;
         c.FBigBet = 2 * c.FBigBlind;
     }

@@ -90,7 +90,8 @@ public:
 
     int Level() const { return FLevel; }
     void SetLevel(int level);
-    TableConfig ConfigFor(const BlindLevel &level) const;
+    TableConfig ConfigFor(const BlindLevel &level) const { return ConfigFor(FSettings, level); }
+    static TableConfig ConfigFor(const Settings &settings, const BlindLevel &level);
 
     // The money the prizes are paid from, and what has been paid so far.
     void SetPool(std::int64_t pool) { FPool = pool; }

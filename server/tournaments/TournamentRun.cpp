@@ -51,6 +51,8 @@ TournamentRun::~TournamentRun() = default;
 
 int TournamentRun::TableOf(std::int32_t processId) const
 {
+    if (FSingleTableId > 0)
+        return processId == FSingleTableId && FPlay->HasTable(1) ? 1 : 0;
     if (processId / 1000 != FTournamentId)
         return 0;
     const int table = processId % 1000;
@@ -110,7 +112,7 @@ TableFacts TournamentRun::Facts(int table) const
 {
     TableFacts f;
     f.ProcessId = ProcessId(table);
-    f.Name = FName + " - Table " + std::to_string(table);
+    f.Name = FSingleTableId > 0 ? FName : FName + " - Table " + std::to_string(table);
     f.Currency = 1; // tournament chips: plain numbers
     f.Tournament = true;
     return f;
@@ -176,10 +178,33 @@ void TournamentRun::Watch(std::uint64_t connectionId, std::int32_t userId, int t
         FWatchers[table][connectionId] = userId;
 }
 
+void TournamentRun::Adopt(const std::map<std::uint64_t, std::int32_t> &watchers)
+{
+    for (const auto &[conn, user] : watchers) {
+        const TournamentEntrant *e = user > 0 ? FPlay->Find(user) : nullptr;
+        const int table = e && e->Table > 0 ? e->Table : FPlay->Tables().front();
+        FWatchers[table][conn] = user;
+        SendSnapshot(conn, table, "procinit");
+    }
+}
+
 void TournamentRun::ConnectionGone(std::uint64_t connectionId)
 {
     for (auto &[n, watchers] : FWatchers)
         watchers.erase(connectionId);
+    for (const int table : FPlay->Tables())
+        HurryAbsentTurn(table);
+}
+
+void TournamentRun::HurryAbsentTurn(int table)
+{
+    // A player who is to act and no longer watches is not waited for the whole turn.
+    const auto it = FClocks.find(table);
+    if (FHalted || it == FClocks.end() || it->second.TurnSeat == 0 || !it->second.Turn->isActive())
+        return;
+    const TournamentEntrant *e = FPlay->At(table, it->second.TurnSeat);
+    if (e && !e->Robot && !Connected(static_cast<std::int32_t>(e->Id)))
+        it->second.Turn->start(FTiming.AwayTurnMs);
 }
 
 bool TournamentRun::Connected(std::int32_t userId) const
@@ -218,6 +243,7 @@ void TournamentRun::HandleAction(std::uint64_t connectionId, std::int32_t userId
             SendSnapshot(connectionId, table, name.c_str());
         } else if (name == "procleave") {
             FWatchers[table].erase(connectionId);
+            HurryAbsentTurn(table);
         } else if (name == "act") {
             if (userId <= 0)
                 return SendError(connectionId, processId, NotLoggedIn, "Please log in first.");

@@ -50,7 +50,16 @@ public:
     void Begin();
     TournamentPlay &Play() { return *FPlay; }
     const TournamentPlay &Play() const { return *FPlay; }
-    std::int32_t ProcessId(int table) const { return FTournamentId * 1000 + table; }
+    std::int32_t ProcessId(int table) const
+    {
+        return FSingleTableId > 0 ? FSingleTableId : FTournamentId * 1000 + table;
+    }
+    // A one-table tournament listed as a table (Mini-Tourney) plays under the listed id.
+    void SetSingleTableId(std::int32_t processId) { FSingleTableId = processId; }
+    // Connections that watched the table before the start: they get the tournament's snapshot.
+    void Adopt(const std::map<std::uint64_t, std::int32_t> &watchers);
+    // The connections watching a table (connection -> user).
+    const std::map<std::uint64_t, std::int32_t> &Watchers(int table) { return FWatchers[table]; }
     int TableOf(std::int32_t processId) const;
     bool OnBreak() const { return FOnBreak; }
     std::int64_t LevelEndsMs() const { return FLevelEndsMs; }
@@ -88,6 +97,7 @@ private:
     void ScheduleNext(int table);
     void HandOver(int table);
     void AdvanceLevel();
+    void HurryAbsentTurn(int table);
     void StartHand(int table);
     void SendTo(std::uint64_t connectionId, std::int32_t processId, const std::string &body);
     void SendSnapshot(std::uint64_t connectionId, int table, const char *name);
@@ -99,6 +109,7 @@ private:
     void Fail(const std::string &why);
 
     std::int32_t FTournamentId;
+    std::int32_t FSingleTableId = 0;
     std::string FName;
     ConnectionHub &FHub;
     const TournamentTiming &FTiming;

@@ -80,6 +80,15 @@ void TournamentStore::SaveEntry(Database &db, const Entry &e)
          L(e.Chips), e.Place, L(e.Prize)});
 }
 
+void TournamentStore::DeleteRun(Database &db, std::int32_t tournamentId)
+{
+    db.Transaction([&] {
+        db.Exec(QStringLiteral("DELETE FROM tournament_entries WHERE tournament_id = ?"), {tournamentId});
+        db.Exec(QStringLiteral("DELETE FROM tournament_runs WHERE id = ? AND state IN (5, 6)"),
+                {tournamentId});
+    });
+}
+
 void TournamentStore::DeleteEntry(Database &db, std::int32_t tournamentId, std::int64_t userId)
 {
     db.Exec(QStringLiteral("DELETE FROM tournament_entries WHERE tournament_id = ? AND user_id = ?"),

@@ -36,6 +36,8 @@ public:
     static std::vector<Migration> Migrations();
     static void SaveRun(Database &db, const Run &run);
     static void SaveEntry(Database &db, const Entry &entry);
+    // Forgets a finished tournament's rows (its money is in the journal).
+    static void DeleteRun(Database &db, std::int32_t tournamentId);
     static void DeleteEntry(Database &db, std::int32_t tournamentId, std::int64_t userId);
     static std::vector<Run> UnfinishedRuns(Database &db);
     static std::vector<Entry> Entries(Database &db, std::int32_t tournamentId);

@@ -4,6 +4,7 @@
 #include "config/ServerConfig.h"
 #include "engine/SecureRandom.h"
 #include "engine/SeededRandom.h"
+#include "lobby/LobbyCatalog.h"
 #include "lobby/LobbyModule.h"
 #include "lobby/LobbyStore.h"
 #include "protocol/BadRequest.h"
@@ -12,6 +13,7 @@
 #include "protocol/RequestContext.h"
 #include "protocol/ResultCodes.h"
 #include "protocol/ServerLog.h"
+#include "protocol/Session.h"
 #include "store/Database.h"
 #include "tables/TablesModule.h"
 #include "tournaments/TournamentCatalog.h"
@@ -70,9 +72,15 @@ void TournamentsModule::Register(CommandRegistry &registry, ServerServices &serv
         {"torebuy", Access::Self, &TournamentsModule::DoRebuy},
         {"toautorebuy", Access::Self, &TournamentsModule::DoAutoRebuy},
     };
-    for (const Entry &e : Table)
+    // The tournament lobby asks for its lists in the "api" object and registers in the
+    // "tournament" object; both are answered to the "tournament" object.
+    for (const Entry &e : Table) {
         registry.Add("tournament", e.Command, "tournament", e.Need,
                      [this, h = e.Handler](RequestContext &ctx) { Run(ctx, h); });
+        if (e.Need == Access::Public)
+            registry.Add("api", e.Command, "tournament", e.Need,
+                         [this, h = e.Handler](RequestContext &ctx) { Run(ctx, h); });
+    }
 }
 
 void TournamentsModule::Start(ServerServices &services)
@@ -120,7 +128,9 @@ Tournament &TournamentsModule::Add(TournamentDefinition definition)
 {
     const std::int32_t id = definition.Listing.Id;
     FNextId = std::max(FNextId, id + 1);
-    if (TableDirectory *directory = DirectoryOf(*FServices); directory && !directory->FindTournament(id))
+    const bool mini = definition.TypeId == TournamentDefinition::MiniTourney; // listed as a table
+    if (TableDirectory *directory = DirectoryOf(*FServices);
+        directory && !mini && !directory->FindTournament(id))
         directory->AddTournament(definition.Listing);
     auto t = std::make_unique<Tournament>(Host(), std::move(definition));
     Tournament &ref = *t;
@@ -138,6 +148,9 @@ void TournamentsModule::LoadTimerTimer()
         for (const LobbyTournament *listed : directory->TournamentsOfKind(kind))
             if (!FTournaments.count(listed->Id))
                 Add(TournamentCatalog::DefinitionFor(*listed, demo));
+    for (const LobbyTable *listed : directory->TablesIn(subcategory::MiniTourneys))
+        if (!FTournaments.count(listed->Id) && listed->Seats >= 2)
+            Add(TournamentCatalog::MiniDefinition(*listed, demo));
     if (demo)
         for (TournamentDefinition &d : TournamentCatalog::DemoExtras(QDateTime::currentMSecsSinceEpoch(),
                                                                      FServices->Config.PasswordIterations))
@@ -176,6 +189,11 @@ void TournamentsModule::Started(std::int32_t id)
 void TournamentsModule::Finished(std::int32_t id)
 {
     Tournament *t = Find(id);
+    if (t && t->Mini()) {
+        // A Mini-Tourney's table opens for the next round a little after the last hand.
+        QTimer::singleShot(3 * FTiming.NextHandMs, this, [this, id] { ReopenMini(id); });
+        return;
+    }
     if (t && t->CurrentState() == Tournament::Cancelled && t->Definition().RepeatEveryMs > 0)
         Started(id); // a cancelled repeating tournament still has its next one
     // Results stay listed a while, then the row goes.
@@ -184,6 +202,23 @@ void TournamentsModule::Finished(std::int32_t id)
             directory->RemoveTournament(id);
         FTournaments.erase(id);
     });
+}
+
+void TournamentsModule::ReopenMini(std::int32_t id)
+{
+    Tournament *old = Find(id);
+    if (!old || !old->Mini())
+        return;
+    std::map<std::uint64_t, std::int32_t> watchers;
+    if (old->Tables())
+        watchers = old->Tables()->Watchers(1);
+    TournamentDefinition next = old->Definition();
+    next.Listing.State = "Registering";
+    next.Listing.Entrants = 0;
+    // The last round is over and paid; its rows make room for the next round's.
+    TournamentStore::DeleteRun(FServices->Db, id);
+    FTournaments[id] = std::make_unique<Tournament>(Host(), std::move(next));
+    FTournaments[id]->AdoptMiniWatchers(watchers);
 }
 
 bool TournamentsModule::SeatWinner(std::int32_t master, std::int32_t userId, const std::string &name,
@@ -221,6 +256,11 @@ std::optional<std::pair<std::int32_t, std::string>> TournamentsModule::Locate(st
 bool TournamentsModule::GameAction(std::uint64_t connectionId, std::int32_t userId, std::int32_t processId,
                                    pugi::xml_node action)
 {
+    if (Tournament *mini = Find(processId); mini && mini->Mini()) {
+        const Session *s = FServices->Hub.FindSession(connectionId);
+        mini->MiniAction(connectionId, userId, s ? s->LoginName : std::string(), action);
+        return true;
+    }
     Tournament *t = Find(processId / 1000);
     if (!t || !t->Tables())
         return false;

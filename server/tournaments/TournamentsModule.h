@@ -62,6 +62,7 @@ private:
 
     void Started(std::int32_t id);
     void Finished(std::int32_t id);
+    void ReopenMini(std::int32_t id);
     bool SeatWinner(std::int32_t master, std::int32_t userId, const std::string &name,
                     std::int32_t satellite);
     TournamentHost Host();
