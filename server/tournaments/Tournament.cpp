@@ -274,34 +274,53 @@ void Tournament::AddRobot()
     FEntrants.push_back(std::move(e));
 }
 
+void Tournament::Abandon(const std::string &why) noexcept
+{
+    try {
+        Log("stopped by a failure: " + why);
+        Cancel("a failure");
+    } catch (const std::exception &e) {
+        Log(std::string("could not be cancelled (the stored state is refunded at the next start): ") +
+            e.what());
+    }
+}
+
 void Tournament::RobotFillTimerTimer()
 {
-    if (FState != Registering || FDef.Listing.MaxEntrants <= 0)
-        return;
-    if (std::none_of(FEntrants.begin(), FEntrants.end(), [](const Entrant &e) { return !e.Robot; }))
-        return;
-    FHost.Services.Db.Transaction([&] {
-        while (EntrantCount() < FDef.Listing.MaxEntrants)
-            AddRobot();
-        SaveRun();
-    });
-    PushLobby();
-    Start();
+    try {
+        if (FState != Registering || FDef.Listing.MaxEntrants <= 0)
+            return;
+        if (std::none_of(FEntrants.begin(), FEntrants.end(), [](const Entrant &e) { return !e.Robot; }))
+            return;
+        FHost.Services.Db.Transaction([&] {
+            while (EntrantCount() < FDef.Listing.MaxEntrants)
+                AddRobot();
+            SaveRun();
+        });
+        PushLobby();
+        Start();
+    } catch (const std::exception &e) {
+        Abandon(e.what());
+    }
 }
 
 void Tournament::StartTimerTimer()
 {
-    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-    if (FState == Announced) {
-        FState = Registering;
-        PushLobby();
+    try {
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        if (FState == Announced) {
+            FState = Registering;
+            PushLobby();
+        }
+        if (FDef.Listing.StartMs > now + 1000) {
+            StartTimer.start(static_cast<int>(
+                std::min<std::int64_t>(FDef.Listing.StartMs - now, std::numeric_limits<int>::max())));
+            return;
+        }
+        Start();
+    } catch (const std::exception &e) {
+        Abandon(e.what());
     }
-    if (FDef.Listing.StartMs > now + 1000) {
-        StartTimer.start(static_cast<int>(
-            std::min<std::int64_t>(FDef.Listing.StartMs - now, std::numeric_limits<int>::max())));
-        return;
-    }
-    Start();
 }
 
 // --- Rebuys -----------------------------------------------------------------------------------
@@ -473,13 +492,17 @@ void Tournament::Start()
                        {"breakduration", std::to_string(on ? FDef.BreakSeconds : 0)}});
     };
     hooks.Failed = [this](const std::string &why) {
-        Log("stopped by a failure: " + why);
-        FRun.State = Running;
-        TournamentStore::CancelRun(FHost.Services.Db, FRun, "a failure");
-        FState = Cancelled;
-        PushLobby();
-        if (FHost.Finished)
-            FHost.Finished(Id());
+        try {
+            Log("stopped by a failure: " + why);
+            FRun.State = Running;
+            TournamentStore::CancelRun(FHost.Services.Db, FRun, "a failure");
+            FState = Cancelled;
+            PushLobby();
+            if (FHost.Finished)
+                FHost.Finished(Id());
+        } catch (const std::exception &e) {
+            Log(std::string("not cancelled (refunded at the next start): ") + e.what());
+        }
     };
     FPlayRun =
         std::make_unique<TournamentRun>(Id(), Name(), FHost.Services.Hub, FHost.Timing, std::move(play),

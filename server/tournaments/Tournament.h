@@ -128,6 +128,8 @@ private:
     const Entrant *FindEntrant(std::int64_t id) const;
     Entrant *FindEntrant(std::int64_t id);
     void Log(const std::string &line) const;
+    // A failure outside a request: call the tournament off (money back) and log.
+    void Abandon(const std::string &why) noexcept;
     TournamentPlay::Settings PlaySettings() const;
     // The Mini-Tourney's table before the start.
     void MiniSend(std::uint64_t connectionId, const std::string &body) const;
