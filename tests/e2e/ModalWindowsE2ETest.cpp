@@ -97,8 +97,9 @@ TEST_F(ModalWindowsE2E, ReloadChipsRefusalIsShownAnsweredAndTheCashierStillClose
     ExpectLobbyAnswers();
 }
 
-// A double click on a Mini-Tourneys row whose table the server has closed: the server's
-// reason is shown on the lobby, Return closes it and the lobby answers.
+// "Go to table" on a lobby row whose table the server does not run (the row stands for one
+// the server closed since the list came): the server's reason is shown on the lobby, Return
+// closes it and the lobby answers.
 TEST_F(ModalWindowsE2E, ClosedTableReasonIsShownAndTheLobbyAnswers)
 {
     QPushButton *mini = nullptr;
@@ -113,6 +114,9 @@ TEST_F(ModalWindowsE2E, ClosedTableReasonIsShownAndTheLobbyAnswers)
                    LobbyModule->Processes()->ChildCount() > 0 && LobbyModule->ProcessID() > 0;
         },
         Patience));
+    constexpr int GoneTable = 4999; // no table or tournament of the demo card room has this id
+    ASSERT_NE(LobbyModule->Processes()->CreateChildAt(GoneTable, 0), nullptr);
+    LobbyModule->SelectProcess(GoneTable, 0);
 
     ModalProbe probe({}, 60000);
     LobbyForm->GoToTableButtonClick();
