@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 using namespace cr;
 
@@ -129,13 +130,15 @@ BENCHMARK(BM_Seat1000Over111)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    // One plain figure of each kind first, as a reader wants it.
-    const auto t0 = std::chrono::steady_clock::now();
+    // One plain figure of each kind first, as a reader wants it; measured in the process's CPU
+    // time, so a loaded machine does not shrink what one core does.
+    const auto cpu = [] { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; };
+    const double t0 = cpu();
     const Played sng = PlayTournament(9, 9, 2026, 60);
-    const auto t1 = std::chrono::steady_clock::now();
-    const double sngSeconds = std::chrono::duration<double>(t1 - t0).count();
-    std::printf("9-player sit & go of robots: %ld hands in %.3f s = %.0f tournament hands/s on one core%s\n",
-                sng.Hands, sngSeconds, sng.Hands / sngSeconds, sng.Finished ? "" : " (NOT finished)");
+    const double sngSeconds = cpu() - t0;
+    std::printf(
+        "9-player sit & go of robots: %ld hands in %.3f s CPU = %.0f tournament hands/s on one core%s\n",
+        sng.Hands, sngSeconds, sng.Hands / sngSeconds, sng.Finished ? "" : " (NOT finished)");
     const auto t2 = std::chrono::steady_clock::now();
     const Played mtt = PlayTournament(90, 9, 2027, 60);
     const auto t3 = std::chrono::steady_clock::now();
@@ -144,11 +147,15 @@ int main(int argc, char **argv)
         "90-player multi-table tournament of robots: %ld hands in %.3f s = %.0f tournament hands/s%s\n",
         mtt.Hands, mttSeconds, mtt.Hands / mttSeconds, mtt.Finished ? "" : " (NOT finished)");
     const std::vector<TableBalancer::Table> uneven = Uneven(7);
-    const auto t4 = std::chrono::steady_clock::now();
-    const TableBalancer::Plan plan = TableBalancer::Balance(uneven, 10);
-    const auto t5 = std::chrono::steady_clock::now();
-    std::printf("balancing 1,000 players over 111 tables: %zu moves in %.1f us\n", plan.Moves.size(),
-                std::chrono::duration<double, std::micro>(t5 - t4).count());
+    const double t4 = cpu();
+    int rounds = 0;
+    std::size_t moves = 0;
+    while (cpu() - t4 < 0.2) {
+        moves = TableBalancer::Balance(uneven, 10).Moves.size();
+        ++rounds;
+    }
+    std::printf("balancing 1,000 players over 111 tables: %zu moves in %.1f us CPU\n", moves,
+                (cpu() - t4) * 1e6 / rounds);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
