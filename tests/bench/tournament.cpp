@@ -1,6 +1,7 @@
 // Tournament figures: how many tournament hands one core plays when robots fill every seat
 // (whole sit & go's and a 90-player multi-table tournament, with placing, prizes and
 // balancing after every hand), and how long balancing 1,000 players over 111 tables takes.
+#include "engine/HandEvaluator.h"
 #include "engine/SeededRandom.h"
 #include "tournaments/TableBalancer.h"
 #include "tournaments/TournamentPlay.h"
@@ -133,18 +134,18 @@ int main(int argc, char **argv)
     // One plain figure of each kind first, as a reader wants it; measured in the process's CPU
     // time, so a loaded machine does not shrink what one core does.
     const auto cpu = [] { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; };
+    HandEvaluator::Instance(); // its tables are built once, before anything is timed
     const double t0 = cpu();
     const Played sng = PlayTournament(9, 9, 2026, 60);
     const double sngSeconds = cpu() - t0;
     std::printf(
         "9-player sit & go of robots: %ld hands in %.3f s CPU = %.0f tournament hands/s on one core%s\n",
         sng.Hands, sngSeconds, sng.Hands / sngSeconds, sng.Finished ? "" : " (NOT finished)");
-    const auto t2 = std::chrono::steady_clock::now();
+    const double t2 = cpu();
     const Played mtt = PlayTournament(90, 9, 2027, 60);
-    const auto t3 = std::chrono::steady_clock::now();
-    const double mttSeconds = std::chrono::duration<double>(t3 - t2).count();
+    const double mttSeconds = cpu() - t2;
     std::printf(
-        "90-player multi-table tournament of robots: %ld hands in %.3f s = %.0f tournament hands/s%s\n",
+        "90-player multi-table tournament of robots: %ld hands in %.3f s CPU = %.0f tournament hands/s%s\n",
         mtt.Hands, mttSeconds, mtt.Hands / mttSeconds, mtt.Finished ? "" : " (NOT finished)");
     const std::vector<TableBalancer::Table> uneven = Uneven(7);
     const double t4 = cpu();
