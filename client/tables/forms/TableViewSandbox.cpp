@@ -75,14 +75,18 @@ const char NoPeerConnectionsJS[] = R"JS(
   // what the parser inserts, and runs before the parser runs the next script.
   function watch(target, root) {
     apply(listen, target, ['DOMNodeInserted', function (event) { guardNode(apply(eventTarget, event, [])); }, true]);
+    // A frame that navigates gets a new realm behind the same window object.
+    apply(listen, target, ['load', function (event) { guardNode(apply(eventTarget, event, [])); }, true]);
     var observer = new Observer(function () { guardNode(root); });
     apply(observe, observer, [root, { childList: true, subtree: true }]);
   }
 
   function guard(realm) {
     try {
-      if (apply(has, guarded, [realm])) return;
-      apply(add, guarded, [realm]);
+      // Keyed by document: a frame's window object stays the same across navigations.
+      var key = realm.document;
+      if (apply(has, guarded, [key])) return;
+      apply(add, guarded, [key]);
       for (var i = 0; i < names.length; ++i) delete realm[names[i]];
       for (var t = 0; t < frameTypes.length; ++t) {
         var proto = realm[frameTypes[t]] && realm[frameTypes[t]].prototype;

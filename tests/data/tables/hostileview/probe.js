@@ -153,12 +153,20 @@ function frameRealm(how) {
   return frame.contentWindow;
 }
 
-// A frame moved to a new empty document after the engine's scripts ran in the old one.
+// A frame moved to a new empty document after the engine's scripts ran in the old one,
+// reached through the window object the page held from before.
 function renavigatedRealm() {
   const frame = document.createElement('iframe');
   document.body.appendChild(frame);
-  frame.contentWindow.location.replace('about:blank');
-  return new Promise((resolve) => setTimeout(() => resolve(frame.contentWindow), 500));
+  const held = frame.contentWindow;
+  const first = held.document;
+  return new Promise((resolve) => {
+    frame.addEventListener('load', () => setTimeout(() => resolve(held), 100), { once: true });
+    held.location.replace('about:blank');
+  }).then((realm) => {
+    if (realm.document === first) throw new Error('the frame did not navigate');
+    return realm;
+  });
 }
 
 function byPeerConnection(port, realm) {
