@@ -61,6 +61,14 @@ QString FindFolder(const QString &installed, const QString &relative)
             return QDir(candidate).absolutePath();
     return {};
 }
+// A folder the file store must serve: not found, or named but missing, stops the start.
+void RequireFolder(const QString &dir, const std::string &what, const std::string &option)
+{
+    if (dir.isEmpty())
+        throw std::runtime_error("no " + what + " folder found (give " + option + " DIR)");
+    if (!QFileInfo(dir).isDir())
+        throw std::runtime_error(what + " folder " + dir.toStdString() + " does not exist");
+}
 } // namespace
 
 FileStore::FileStore(Database &db, ServerLog &log, const ServerConfig &config)
@@ -142,19 +150,13 @@ void FileStore::Scan()
             });
     };
     const QString views = FConfig.TableViewsDir.isEmpty() ? FindTableViewDir() : FConfig.TableViewsDir;
-    if (views.isEmpty() || !QFileInfo(views).isDir())
-        throw std::runtime_error(views.isEmpty()
-                                     ? std::string("no table view folder found (give --table-views DIR)")
-                                     : "table view folder " + views.toStdString() + " does not exist");
+    RequireFolder(views, "table view", "--table-views");
     FLog.Write("file store: table views from " + views.toStdString());
     scanDir(views, [](const QString &name) {
         return name == QLatin1String("index.html") ? content::TableView : content::TableViewPart;
     });
     const QString system = FConfig.SystemFilesDir.isEmpty() ? FindBuiltInSystemDir() : FConfig.SystemFilesDir;
-    if (system.isEmpty() || !QFileInfo(system).isDir())
-        throw std::runtime_error(system.isEmpty()
-                                     ? std::string("no system files folder found (give --system-files DIR)")
-                                     : "system files folder " + system.toStdString() + " does not exist");
+    RequireFolder(system, "system files", "--system-files");
     scanDir(system, [](const QString &name) {
         return name.startsWith(QLatin1String("logo"), Qt::CaseInsensitive) ? content::Logo
                                                                            : content::SkinPicture;
