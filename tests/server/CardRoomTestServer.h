@@ -180,7 +180,8 @@ public:
     {
         Handshake();
         Request("user", "<uologin loginname=\"" + name + "\" password=\"" + password + "\"/>");
-        auto doc = NextDoc();
+        // Lobby pushes may come first: tables change while the password is checked.
+        auto doc = Expect("uologin");
         return doc->child("object").child("uologin").attribute("userid").as_int();
     }
     void UseKey(const cr::Key16 &key) { FKey = key; }

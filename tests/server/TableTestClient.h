@@ -115,11 +115,16 @@ private:
 
 // The server, reproducible with a seed; by default robots act at once and the next hand
 // starts a millisecond later (robots deal on beside a watcher; a zero-length timer would keep
-// the event loop from reading the players' sockets).
+// the event loop from reading the players' sockets). Hands at that pace take a player far past
+// a real client's command rate, so the rig lifts the per-connection budget.
 class TableRig {
 public:
     explicit TableRig(std::uint64_t seed = 42, cr::TableTiming timing = {0, 1})
-        : Server([seed](cr::ServerConfig &c) { c.Seed = seed; })
+        : Server([seed](cr::ServerConfig &c) {
+              c.Seed = seed;
+              c.CommandsPerSecond = 100000;
+              c.CommandBurst = 100000;
+          })
     {
         if (!Server.Start())
             return;
