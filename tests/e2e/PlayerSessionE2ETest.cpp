@@ -274,14 +274,23 @@ TEST_F(PlayerSessionE2E, ThirtyHandsABustARebuyTheCashierAndLogOffAndExit)
 
     // "Leave" with chips on the table asks first; confirmed, the table closes and the chips
     // are back in the balance.
-    ASSERT_TRUE(
-        WaitFor([&] { return Digits(PageState().value(QStringLiteral("stack")).toString()) > 0; }, Patience));
+    // Robots dealt on meanwhile: a player left all in may have lost, so he buys in again first.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const QJsonObject now = PageState();
+            if (now.value(QStringLiteral("buyIn")).toBool())
+                Click(QStringLiteral("#buyInOk"));
+            return Digits(now.value(QStringLiteral("stack")).toString()) > 0;
+        },
+        Patience));
     ASSERT_TRUE(Click(QStringLiteral("#leaveButton")));
     ASSERT_TRUE(WaitFor([&] { return PageState().value(QStringLiteral("confirm")).toBool(); }, Patience))
         << "Leave closed the table without asking";
     ASSERT_NE(ProcessModule->FindProcess(PlayTable, 0), nullptr);
     Screenshot(QStringLiteral("leave-asked"));
-    ASSERT_TRUE(Click(QStringLiteral("#confirmLeaveOk")));
+    // The click closes the page at once, so its script may never answer; the window's going is
+    // what counts.
+    Click(QStringLiteral("#confirmLeaveOk"));
     ASSERT_TRUE(WaitFor([] { return ProcessModule->FindProcess(PlayTable, 0) == nullptr; }, Patience));
     form = nullptr;
     EXPECT_EQ(
