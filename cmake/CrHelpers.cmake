@@ -38,7 +38,7 @@ endfunction()
 # One GoogleTest executable from every .cpp in DIR, each test registered with ctest.
 # MAIN is a source that provides main() (defaults to gtest_main).
 function(cr_add_gtest name)
-  cmake_parse_arguments(A "" "DIR;MAIN;TIMEOUT" "LIBS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;MAIN;TIMEOUT;PROCESSORS" "LIBS;EXTRA_SOURCES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -57,11 +57,16 @@ function(cr_add_gtest name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  # A test that drives a browser page counts as several CPUs, so ctest -j runs fewer beside it.
+  if(NOT A_PROCESSORS)
+    set(A_PROCESSORS 1)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       TIMEOUT ${A_TIMEOUT}
+      PROCESSORS ${A_PROCESSORS}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   # Further environment (WebEngine sandbox, binary folder) is set by the test main
   # itself: a list here does not survive gtest_discover_tests' property passing.

@@ -63,14 +63,56 @@ void TProcessModule::Send(TGameProcess &Process, const QString &Text, bool Defer
     Pump(Process);
 }
 
+namespace {
+
+// The opening tag of a server game action ("<gaaction processid=\"12\">"), or an empty view when
+// Text is not one game action element.
+QStringView GameActionHead(const QString &Text)
+{
+    static const QString close = QStringLiteral("</gaaction>");
+    if (!Text.startsWith(QLatin1String("<gaaction")) || !Text.endsWith(close))
+        return {};
+    const qsizetype end = Text.indexOf(QLatin1Char('>'));
+    if (end < 0 || Text.at(end - 1) == QLatin1Char('/'))
+        return {};
+    return QStringView(Text).left(end + 1);
+}
+
+// Server game actions that waited for the view go to it as one message: a page slower than the
+// table then catches up instead of falling further behind with every hand.
+QString TakeDeferred(std::deque<QString> &Queue)
+{
+    constexpr qsizetype MaxJoined = 256 * 1024;
+    QString text = Queue.front();
+    Queue.pop_front();
+    const QString head = GameActionHead(text).toString();
+    if (head.isEmpty())
+        return text;
+    static const QString close = QStringLiteral("</gaaction>");
+    while (!Queue.empty() && GameActionHead(Queue.front()) == head &&
+           text.size() + Queue.front().size() < MaxJoined) {
+        const QString &next = Queue.front();
+        text.chop(close.size());
+        text += QStringView(next).mid(head.size());
+        Queue.pop_front();
+    }
+    return text;
+}
+
+} // namespace
+
 void TProcessModule::Pump(TGameProcess &Process)
 {
     if (Process.FBusy || (Process.FQueue.empty() && Process.FDeferredQueue.empty()))
         return;
     // Client messages overtake server game actions that are still waiting.
-    auto &queue = Process.FQueue.empty() ? Process.FDeferredQueue : Process.FQueue;
-    const QString text = queue.front();
-    queue.pop_front();
+    QString text;
+    if (Process.FQueue.empty()) {
+        text = TakeDeferred(Process.FDeferredQueue);
+    } else {
+        text = Process.FQueue.front();
+        Process.FQueue.pop_front();
+    }
     Process.FBusy = true;
     LogRelay(QStringLiteral("Sent to Process ID=%1:").arg(Process.FProcessID), text);
     if (Process.FForm)

@@ -86,6 +86,7 @@ protected:
               confirm: !$('confirmLeave').classList.contains('hidden'),
               balance: $('balance').textContent,
               stack: me ? me.querySelector('.stack').textContent : '',
+              notice: $('notice').classList.contains('hidden') ? '' : $('notice').textContent,
               seated: !!me,
             });
           })())JS"))
@@ -151,6 +152,24 @@ protected:
         return static_cast<int>(log.mid(From).count(QStringLiteral("<handend")));
     }
 
+    // What the page sent since the log was at offset From, readiness answers left out.
+    QString PageSent(qsizetype From)
+    {
+        Logger.Flush();
+        const QStringList lines = cr::test::ReadAll(clientDir.filePath(QStringLiteral("Process.log")))
+                                      .mid(From)
+                                      .split(QLatin1Char('\n'));
+        QStringList sent;
+        for (qsizetype i = 0; i + 2 < lines.size(); ++i)
+            if (lines[i].contains(QStringLiteral("Received from Process ID")) &&
+                !lines[i + 2].contains(QStringLiteral("readytoreceive")))
+                sent << lines[i + 2];
+            else if (lines[i].contains(QStringLiteral("<error")) ||
+                     lines[i].contains(QStringLiteral("<sit ")))
+                sent << QStringLiteral("(to the page) ") + lines[i].left(400);
+        return sent.join(QLatin1Char(' '));
+    }
+
     void Screenshot(const QString &Name)
     {
         const QString folder = qEnvironmentVariable("CR_SCREENSHOT_DIR");
@@ -194,12 +213,17 @@ TEST_F(PlayerSessionE2E, ThirtyHandsABustARebuyTheCashierAndLogOffAndExit)
     Eval(QStringLiteral("(() => { const a = document.getElementById('buyInAmount'); a.value = '200'; "
                         "a.dispatchEvent(new Event('change')); })()"));
     ASSERT_TRUE(Click(QStringLiteral("#buyInOk")));
-    ASSERT_TRUE(WaitFor([&] { return PageState().value(QStringLiteral("seated")).toBool(); }, Patience));
+    ASSERT_TRUE(WaitFor([&] { return PageState().value(QStringLiteral("seated")).toBool(); }, Patience))
+        << "not seated; page answers: " << Eval(QStringLiteral("1 + 1")).toString().toStdString()
+        << "; page: " << QJsonDocument(PageState()).toJson(QJsonDocument::Compact).toStdString()
+        << "; client log: "
+        << cr::test::ReadAll(clientDir.filePath(QStringLiteral("DAZ.log"))).right(2000).toStdString()
+        << "; the page sent: " << PageSent(from).toStdString();
     ExpectAnswers("sit down", true);
     Screenshot(QStringLiteral("seated"));
 
-    // Thirty hands or more, going all-in at every turn, until the chips have gone once and
-    // been bought again.
+    // Thirty hands or more, going all-in at every turn until the chips have gone once and
+    // been bought again, then calling.
     int rebuys = 0;
     int lastCount = 0;
     bool balanceChecked = false;
@@ -234,8 +258,9 @@ TEST_F(PlayerSessionE2E, ThirtyHandsABustARebuyTheCashierAndLogOffAndExit)
             continue;
         }
         if (page.value(QStringLiteral("turn")).toBool()) {
-            // All-in: the last preset, then the bet or raise button; else call or check.
-            const bool shoved = Click(QStringLiteral("#presets button:last-child")) &&
+            // All-in until the first bust (the last preset, then the bet or raise button), so the
+            // balance lasts for the rest; else call or check.
+            const bool shoved = rebuys == 0 && Click(QStringLiteral("#presets button:last-child")) &&
                                 (Click(QStringLiteral("#actionButtons .action.raise")) ||
                                  Click(QStringLiteral("#actionButtons .action.bet")));
             if (!shoved && !Click(QStringLiteral("#actionButtons .action.call")))
@@ -282,7 +307,11 @@ TEST_F(PlayerSessionE2E, ThirtyHandsABustARebuyTheCashierAndLogOffAndExit)
                 Click(QStringLiteral("#buyInOk"));
             return Digits(now.value(QStringLiteral("stack")).toString()) > 0;
         },
-        Patience));
+        Patience))
+        << "no chips on the table: " << QJsonDocument(PageState()).toJson().toStdString()
+        << "; the table said: "
+        << (Logger.Flush(), cr::test::ReadAll(clientDir.filePath(QStringLiteral("Process.log"))).right(3000))
+               .toStdString();
     ASSERT_TRUE(Click(QStringLiteral("#leaveButton")));
     ASSERT_TRUE(WaitFor([&] { return PageState().value(QStringLiteral("confirm")).toBool(); }, Patience))
         << "Leave closed the table without asking";

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace cr::test {
@@ -85,6 +86,12 @@ protected:
 
     void TearDown() override
     {
+        if (HasFailure() && qEnvironmentVariableIsSet("CR_KEEP_FAILED")) {
+            serverDir.setAutoRemove(false);
+            clientDir.setAutoRemove(false);
+            std::fprintf(stderr, "kept: server %s client %s\n", qPrintable(serverDir.path()),
+                         qPrintable(clientDir.path()));
+        }
         app.DestroyAll();
         server.reset();
         cr::AppOptions::Reset();

@@ -173,7 +173,9 @@ TEST(TablePlay, DisconnectedPlayerIsActedForKeepsTheSeatAndGetsTheSnapshotBack)
     // The robots play on; the disconnected player is dealt out.
     EXPECT_FALSE(table.Engine().HandInProgress() && table.Engine().Seat(seat).FInHand);
 
-    // Logging in again brings the snapshot with our seat and stack.
+    // Logging in again brings the snapshot with our seat and stack. Dealt out, the stack stands
+    // still until then; once back, the next hand may already take a blind from it.
+    const std::int64_t stackWhileAway = table.Engine().Seat(seat).FStack;
     TablePlayer back(rig.Server.Server(), NoLimitTable);
     ASSERT_TRUE(back.Login("demo3", "demo3pass"));
     const GameElement state = back.Until("procstate");
@@ -182,8 +184,7 @@ TEST(TablePlay, DisconnectedPlayerIsActedForKeepsTheSeatAndGetsTheSnapshotBack)
         state.Node.find_child_by_attribute("seat", "n", std::to_string(seat).c_str());
     ASSERT_TRUE(mySeat);
     EXPECT_EQ(mySeat.attribute("userid").as_int(), userId);
-    EXPECT_EQ(cr::Money::Parse(mySeat.attribute("stack").value()).value_or(-1),
-              table.Engine().Seat(seat).FStack);
+    EXPECT_EQ(cr::Money::Parse(mySeat.attribute("stack").value()).value_or(-1), stackWhileAway);
     EXPECT_TRUE(table.Engine().Seat(seat).FConnected);
 
     back.Game("<procleave/>");

@@ -31,6 +31,29 @@ TEST_F(RelayTest, ClientMessagesOvertakeWaitingServerActionsOneAtATime)
                            QStringLiteral("<gaaction processid=\"12\"><deal seat=\"2\"/></gaaction>")}));
 }
 
+TEST_F(RelayTest, ServerActionsThatWaitedReachTheViewAsOneMessage)
+{
+    TGameProcess &p = Start(12);
+    ViewLog &view = ViewOf(0);
+    view.passed.clear();
+
+    Server(QStringLiteral("<gaaction processid=\"12\"><deal seat=\"1\"/></gaaction>"));
+    ASSERT_TRUE(p.FBusy);
+    // While the view draws the first, three more come, one of them from another table's id.
+    Server(QStringLiteral("<gaaction processid=\"12\"><deal seat=\"2\"/><turn seat=\"2\"/></gaaction>"));
+    Server(QStringLiteral("<gaaction processid=\"12\"><sit seat=\"3\" name=\"a&amp;b\"/></gaaction>"));
+    module->Send(p, QStringLiteral("<gaaction processid=\"99\"><deal seat=\"4\"/></gaaction>"), true);
+    Server(QStringLiteral("<gaaction processid=\"12\"><deal seat=\"5\"/></gaaction>"));
+
+    Drain(p);
+    EXPECT_EQ(view.passed,
+              QStringList({QStringLiteral("<gaaction processid=\"12\"><deal seat=\"1\"/></gaaction>"),
+                           QStringLiteral("<gaaction processid=\"12\"><deal seat=\"2\"/><turn seat=\"2\"/>"
+                                          "<sit seat=\"3\" name=\"a&amp;b\"/></gaaction>"),
+                           QStringLiteral("<gaaction processid=\"99\"><deal seat=\"4\"/></gaaction>"),
+                           QStringLiteral("<gaaction processid=\"12\"><deal seat=\"5\"/></gaaction>")}));
+}
+
 TEST_F(RelayTest, SendDropsEmptyTextAndJoinsLines)
 {
     TGameProcess &p = Start(12);
