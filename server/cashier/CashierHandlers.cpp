@@ -203,8 +203,13 @@ void CashierHandlers::Deposit(RequestContext &ctx)
     // The number and CVV go no further than this function.
     std::fill(card.Number.begin(), card.Number.end(), '0');
     std::fill(card.Cvv.begin(), card.Cvv.end(), '0');
-    if (decision.Result != result::Ok)
-        throw BadRequest(decision.Result, "card refused");
+    if (decision.Result != result::Ok) {
+        // Nothing was written yet; the player is told why, so he can correct the card.
+        ReplyBuilder refused = ctx.NewReply();
+        refused.Command("aodeposit", decision.Result).Attr("reason", decision.Reason);
+        ctx.Reply(refused);
+        return;
+    }
 
     const Balance after = ledger.Credit(userId, real, amount, journal::Deposit,
                                         decision.Caption + " ending " + decision.LastFour, decision.Reference,

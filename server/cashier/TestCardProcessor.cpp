@@ -102,16 +102,19 @@ CardDecision TestCardProcessor::Authorise(const CardDetails &card, int todayYear
         std::find_if(Brands.begin(), Brands.end(), [&](const Brand &b) { return card.Kind == b.Kind; });
     if (brand == Brands.end()) {
         d.Result = result::UnknownCardType;
+        d.Reason = "This kind of card is not accepted.";
         return d;
     }
     d.Caption = brand->Caption;
     const std::string_view number = card.Number;
     if (number.size() < 12 || number.size() > 19 || !LuhnValid(number) || !MatchesBrand(card.Kind, number)) {
         d.Result = result::WrongCreditCard;
+        d.Reason = "The card number is not a valid " + d.Caption + " number.";
         return d;
     }
     if (brand->NeedsCvv && !(card.Cvv.size() == 3 && AllDigits(card.Cvv))) {
         d.Result = result::WrongCreditCard;
+        d.Reason = "The card's security code (CVV) must be its three digits.";
         return d;
     }
     const auto month = ToInt(card.ExpMonth);
@@ -124,6 +127,9 @@ CardDecision TestCardProcessor::Authorise(const CardDetails &card, int todayYear
     // more than twenty years.
     if (!expiryReadable || *year * 12 + *month < todayYear * 12 + todayMonth || *year > todayYear + 20) {
         d.Result = result::WrongCreditCard;
+        d.Reason = expiryReadable && *year * 12 + *month < todayYear * 12 + todayMonth
+                       ? "The card has expired."
+                       : "The card's expiry date is not valid.";
         return d;
     }
     const bool approved = std::any_of(ApprovedNumbers.begin(), ApprovedNumbers.end(), [&](const auto &p) {
@@ -131,6 +137,7 @@ CardDecision TestCardProcessor::Authorise(const CardDetails &card, int todayYear
     });
     if (!approved) {
         d.Result = card.Kind == "firepay" ? FirePayFailed : result::WrongCreditCard;
+        d.Reason = "The card's issuer declined the payment.";
         return d;
     }
     d.LastFour = std::string(number.substr(number.size() - 4));

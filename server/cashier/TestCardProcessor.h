@@ -19,6 +19,7 @@ struct CardDecision {
     std::string Caption;   // "VISA", "MasterCard", "FirePay" for the journal
     std::string LastFour;  // the only part of the number that is kept
     std::string Reference; // authorisation reference of an approved charge
+    std::string Reason;    // why a card was refused, in words the player can act on
 };
 
 // The card room's payment processor for development and demos. It checks a card the way

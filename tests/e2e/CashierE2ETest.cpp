@@ -87,6 +87,22 @@ TEST(CashierE2E, DepositWithATestCardShowsInBalanceAndHistory)
     EXPECT_TRUE(cashierForm->isVisible());
     const TCurrency before = cashier->Balance(TCashierModule::RealMoney);
 
+    // A card its issuer declines: the player reads the server's reason and keeps what he typed.
+    depositForm->PrepareDeposit();
+    depositForm->AmountEdit->setText(QStringLiteral("50"));
+    depositForm->CardNumberEdit->setText(QStringLiteral("4000000000000002"));
+    depositForm->CVVEdit->setText(QStringLiteral("123"));
+    depositForm->MonthCombo->setCurrentIndex(11);
+    depositForm->YearCombo->setCurrentIndex(1);
+    depositForm->SubmitButtonClick();
+    ASSERT_TRUE(WaitFor([&] { return !presenter.shown.empty(); }, Patience));
+    EXPECT_TRUE(
+        presenter.shown.back().text.contains(QLatin1String("The card's issuer declined the payment.")))
+        << presenter.shown.back().text.toStdString();
+    EXPECT_EQ(depositForm->CardNumberEdit->text(), QStringLiteral("4000000000000002"));
+    EXPECT_EQ(cashier->Balance(TCashierModule::RealMoney), before);
+    presenter.shown.clear();
+
     depositForm->PrepareDeposit();
     depositForm->AmountEdit->setText(QStringLiteral("50"));
     depositForm->CardNumberEdit->setText(QStringLiteral("4111111111111111"));

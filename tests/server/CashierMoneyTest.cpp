@@ -65,6 +65,7 @@ struct CardCase {
     const char *Label;
     cr::CardDetails Card;
     int Expected;
+    const char *Reason = ""; // what the player is told
 };
 
 TEST(CashierCards, ApprovesOnlyWellFormedTestCards)
@@ -76,23 +77,60 @@ TEST(CashierCards, ApprovesOnlyWellFormedTestCards)
         {"mastercard", {"mastercard", "5555555555554444", "321", "06", "28"}, 0},
         {"firepay needs no cvv", {"firepay", "9000000000000001", "", "06", "28"}, 0},
         {"expires this month", {"visa", "4111111111111111", "123", "12", "26"}, 0},
-        {"expired last month", {"visa", "4111111111111111", "123", "11", "26"}, 5013},
-        {"the client's old year list", {"visa", "4111111111111111", "123", "12", "10"}, 5013},
-        {"month thirteen", {"visa", "4111111111111111", "123", "13", "30"}, 5013},
-        {"expiry too far ahead", {"visa", "4111111111111111", "123", "12", "2099"}, 5013},
-        {"check digit wrong", {"visa", "4111111111111112", "123", "12", "30"}, 5013},
-        {"mastercard number as visa", {"visa", "5555555555554444", "123", "12", "30"}, 5013},
-        {"visa without cvv", {"visa", "4111111111111111", "", "12", "30"}, 5013},
-        {"four digit cvv", {"visa", "4111111111111111", "1234", "12", "30"}, 5013},
-        {"number with spaces", {"visa", "4111 1111 1111 1111", "123", "12", "30"}, 5013},
-        {"well formed but not a test card", {"visa", "4000000000000002", "123", "12", "30"}, 5013},
-        {"firepay account refused", {"firepay", "9999999999999995", "", "12", "30"}, 5016},
-        {"unknown brand", {"amex", "378282246310005", "1234", "12", "30"}, 5014},
+        {"expired last month",
+         {"visa", "4111111111111111", "123", "11", "26"},
+         5013,
+         "The card has expired."},
+        {"the client's old year list",
+         {"visa", "4111111111111111", "123", "12", "10"},
+         5013,
+         "The card has expired."},
+        {"month thirteen",
+         {"visa", "4111111111111111", "123", "13", "30"},
+         5013,
+         "The card's expiry date is not valid."},
+        {"expiry too far ahead",
+         {"visa", "4111111111111111", "123", "12", "2099"},
+         5013,
+         "The card's expiry date is not valid."},
+        {"check digit wrong",
+         {"visa", "4111111111111112", "123", "12", "30"},
+         5013,
+         "The card number is not a valid VISA number."},
+        {"mastercard number as visa",
+         {"visa", "5555555555554444", "123", "12", "30"},
+         5013,
+         "The card number is not a valid VISA number."},
+        {"visa without cvv",
+         {"visa", "4111111111111111", "", "12", "30"},
+         5013,
+         "The card's security code (CVV) must be its three digits."},
+        {"four digit cvv",
+         {"visa", "4111111111111111", "1234", "12", "30"},
+         5013,
+         "The card's security code (CVV) must be its three digits."},
+        {"number with spaces",
+         {"visa", "4111 1111 1111 1111", "123", "12", "30"},
+         5013,
+         "The card number is not a valid VISA number."},
+        {"well formed but not a test card",
+         {"visa", "4000000000000002", "123", "12", "30"},
+         5013,
+         "The card's issuer declined the payment."},
+        {"firepay account refused",
+         {"firepay", "9999999999999995", "", "12", "30"},
+         5016,
+         "The card's issuer declined the payment."},
+        {"unknown brand",
+         {"amex", "378282246310005", "1234", "12", "30"},
+         5014,
+         "This kind of card is not accepted."},
     };
     for (const CardCase &c : cases) {
         SCOPED_TRACE(c.Label);
         const cr::CardDecision d = cr::TestCardProcessor::Authorise(c.Card, 2026, 12);
         EXPECT_EQ(d.Result, c.Expected);
+        EXPECT_EQ(d.Reason, c.Reason);
         if (c.Expected == 0) {
             EXPECT_EQ(d.LastFour, c.Card.Number.substr(c.Card.Number.size() - 4));
             EXPECT_FALSE(d.Reference.empty());
