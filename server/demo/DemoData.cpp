@@ -147,7 +147,7 @@ std::vector<LobbyTournament> DemoTournaments(std::int64_t nowMs)
         {602, 1, "Nightly Hold'em", 1, LimitKind::NoLimit, 2, Money::FromWhole(20), Money::FromWhole(2),
          3 * HourMs, 0, 0},
         {603, 1, "Nightly Satellite", 1, LimitKind::NoLimit, 2, Money::FromWhole(2), 2000, HourMs, 100, 602},
-        {604, 1, "Omaha Hi/Lo Weekly", 3, LimitKind::Pot, 2, Money::FromWhole(50), Money::FromWhole(5),
+        {604, 1, "Omaha Weekly", 3, LimitKind::Pot, 2, Money::FromWhole(50), Money::FromWhole(5),
          24 * HourMs, 0, 0},
     };
     std::vector<LobbyTournament> out;

@@ -11,13 +11,30 @@ namespace cr {
 
 namespace {
 
+// The scheduled list has eight columns in the lobby's fixed width, so its start time has a
+// two-digit year (the client still sorts it as a date) and its limit the short form; the
+// details panel beside the list spells them out. The entrants keep "N of M": the client
+// counts players from that text.
 std::string StartText(std::int64_t ms)
 {
     if (ms <= 0)
         return "When full";
     return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc())
-        .toString(QStringLiteral("MM/dd/yyyy hh:mm"))
+        .toString(QStringLiteral("MM/dd/yy hh:mm"))
         .toStdString();
+}
+
+std::string ShortLimitName(LimitKind kind)
+{
+    switch (kind) {
+    case LimitKind::Fixed:
+        return "FL";
+    case LimitKind::Pot:
+        return "PL";
+    case LimitKind::NoLimit:
+        return "NL";
+    }
+    return {};
 }
 
 void AppendEntries(ReplyBuilder::Element element, const LobbyEntries &entries)
@@ -67,7 +84,8 @@ LobbyEntries TableDirectory::EntriesOf(const LobbyTournament &t)
         {std::to_string(stat::ProcessId), std::to_string(t.Id)},
         {std::to_string(stat::Start), StartText(t.StartMs)},
         {std::to_string(stat::Game), LobbyCatalog::GameName(t.GameTypeId)},
-        {std::to_string(stat::Limit), LobbyCatalog::LimitName(t.Limit)},
+        {std::to_string(stat::Limit),
+         t.Kind == 1 ? ShortLimitName(t.Limit) : LobbyCatalog::LimitName(t.Limit)},
         {std::to_string(stat::BuyIn), t.BuyInText()},
         {std::to_string(stat::State), t.State},
         {std::to_string(stat::Entrants), t.EntrantsText()},

@@ -77,7 +77,7 @@ std::vector<TournamentDefinition> TournamentCatalog::DemoExtras(std::int64_t now
         LobbyTournament &l = d.Listing;
         l.Id = 701;
         l.Kind = 1;
-        l.Name = "Demo Turbo Tourney";
+        l.Name = "Turbo Tourney";
         l.Currency = 1;
         l.BuyIn = Money::FromWhole(10);
         l.Fee = Money::FromWhole(1);
@@ -98,7 +98,7 @@ std::vector<TournamentDefinition> TournamentCatalog::DemoExtras(std::int64_t now
         LobbyTournament &l = d.Listing;
         l.Id = 702;
         l.Kind = 1;
-        l.Name = "Demo Rebuy Tourney";
+        l.Name = "Rebuy Tourney";
         l.Currency = 2;
         l.BuyIn = Money::FromWhole(1);
         l.Fee = 1000;

@@ -44,7 +44,7 @@ TEST_F(LobbyPlayerE2E, PlayerNameAndBalancesShowAfterLogin)
     EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width());
 }
 
-// A new player's lobby opens on Hold'em, and in the table, mini-tourney and sit & go lists
+// A new player's lobby opens on Hold'em, and in the table, mini-tourney, tourney and sit & go lists
 // of the demo card room the column captions and every cell's text fit their columns
 // (nothing is cut with "...").
 TEST_F(LobbyPlayerE2E, OpensOnHoldemAndEveryListFitsItsColumns)
@@ -54,10 +54,6 @@ TEST_F(LobbyPlayerE2E, OpensOnHoldemAndEveryListFitsItsColumns)
         const QString list = button->toolTip();
         SCOPED_TRACE(list.toStdString());
         const int id = button->property("tag").toInt();
-        // The scheduled tournaments carry more text than their header has room for; their
-        // list is not covered here yet.
-        if (id == TLobbyModule::TourneysID)
-            continue;
         if (LobbyModule->SubCategoryID() != id) {
             ASSERT_TRUE(cr::test::UserClick(button));
         }

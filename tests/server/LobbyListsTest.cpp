@@ -186,9 +186,9 @@ TEST_F(LobbyLists, TournamentListsHaveTheColumnCountsTheLobbyLaysOut)
     EXPECT_STREQ(mtt.attribute("name").value(), "Sunday Satellite");
     EXPECT_FALSE(mtt.next_sibling());
     EXPECT_EQ(Entries(mtt), (std::map<std::string, std::string>{{"200", "601"},
-                                                                {"201", "12/20/2026 18:30"},
+                                                                {"201", "12/20/26 18:30"},
                                                                 {"202", "Omaha"},
-                                                                {"203", "Pot Limit"},
+                                                                {"203", "PL"},
                                                                 {"204", "$5+$0.50"},
                                                                 {"205", "Registering"},
                                                                 {"206", "12"},
