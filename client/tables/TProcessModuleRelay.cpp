@@ -336,7 +336,12 @@ void TProcessModule::View_GameFinished(TGameProcess &Process, const pugi::xml_no
 {
     if (Process.FForm)
         Process.FForm->HideTable();
+    // Chips on the table went back to the balance as the player left: the lobby and the
+    // other tables show it once the server answers (the leave went out first).
+    const bool played = !Process.IsReplay();
     FinishProcess(Process.FProcessID, Process.FRecordedHandID);
+    if (played && FLinks.RefreshBalance && FLinks.Logged && FLinks.Logged())
+        FLinks.RefreshBalance();
     const QString reason = Attr(Node, "reason");
     if (!reason.isEmpty())
         cr::MessagePresenter().Present(TMessagePresenter::Kind::Warning, reason, QString());

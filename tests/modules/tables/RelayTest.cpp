@@ -292,7 +292,11 @@ TEST_F(RelayTest, GameStartedShowsTheTableAndGameFinishedClosesIt)
     EXPECT_EQ(ViewOf(0).caption, QStringLiteral("Holdem NL Aurora"));
     EXPECT_FALSE(loadings.at(0)->bound);
 
+    int refreshes = 0;
+    module->Hooks().RefreshBalance = [&refreshes] { ++refreshes; };
     View(p, QStringLiteral("<gamefinished reason=\"Table closed\"/>"));
+    module->Hooks().RefreshBalance = nullptr;
+    EXPECT_EQ(refreshes, 1) << "the chips taken off the table show in the balances";
     EXPECT_EQ(ViewOf(0).hidden, 1);
     ASSERT_EQ(presenter.shown.size(), 1u);
     EXPECT_EQ(presenter.shown[0].text, QStringLiteral("Table closed"));
