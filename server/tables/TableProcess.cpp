@@ -474,7 +474,10 @@ void TableProcess::PushLobby()
     for (const auto &[seat, o] : FSeats)
         table.Players.push_back(
             {FTable->Seat(seat).FName, o.Face.City, FTable->Seat(seat).FStack, o.Robot ? 0 : o.UserId});
-    table.AveragePot = FStats.AveragePot();
+    // An average is rarely a whole number of chips: shown in the table's own unit (whole play
+    // chips, cents of money), rounded to the nearest.
+    const Chips unit = std::max<Chips>(FSetup.Config.FChipUnit, 1);
+    table.AveragePot = (FStats.AveragePot() + unit / 2) / unit * unit;
     table.PlayersPerFlop = FStats.PlayersPerFlop();
     table.HandsPerHour = FStats.HandsPerHour();
     FHost.Directory->UpdateTable(table);

@@ -5,6 +5,7 @@
 #include "TableTestClient.h"
 
 #include "cashier/Money.h"
+#include "lobby/LobbyModule.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,6 +236,13 @@ TEST(TableFlow, PlayChipTablesDealWholeChipsRobotsIncluded)
     }
     EXPECT_GT(robotBets, 0) << "the robots bet, so their amounts were checked";
     EXPECT_TRUE(fractions.empty()) << (fractions.empty() ? "" : *fractions.begin());
+    // The lobby's average pot of the table is in whole chips too.
+    auto *lobby = dynamic_cast<cr::LobbyModule *>(rig.Server.Server().Services().FindModule("lobby"));
+    ASSERT_NE(lobby, nullptr);
+    const cr::LobbyTable *listed = lobby->Directory().FindTable(PlayNoLimit);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_GT(listed->AveragePot, 0);
+    EXPECT_EQ(listed->AveragePot % cr::Money::Unit, 0) << listed->AveragePot;
 }
 
 namespace {
