@@ -81,6 +81,8 @@ public:
         std::function<TCurrency()> PlayMoneyTotal;
         // The clock of the play-chip rate limit.
         std::function<TDateTime()> Now;
+        // Player notes: the player's own name for a note label (1 … 6).
+        std::function<QString(int Label)> NoteLabelName;
     };
 
     explicit TUserModule(QObject *parent = nullptr);

@@ -157,11 +157,17 @@ void TUserModule::Do_FindPlayer(const pugi::xml_node &Node)
     if (code == 0) {
         cr::MessagePresenter().Present(TMessagePresenter::Kind::Warning, QStringLiteral("User not found..."),
                                        QString());
-    } else if (code == 1 && process == 0) {
-        Inform(QStringLiteral("User registered, but not available now."));
+    }
+    // The label of the player's own note on the one found, as a last line.
+    const int label = Integer(Node, "notelabel", 0);
+    const QString labelName = label > 0 && FLinks.NoteLabelName ? FLinks.NoteLabelName(label) : QString();
+    const QString labelLine =
+        labelName.isEmpty() ? QString() : QStringLiteral("\r\nYour note label: ") + labelName;
+    if (code == 1 && process == 0) {
+        Inform(QStringLiteral("User registered, but not available now.") + labelLine);
     } else if (code == 1 && process > 0) {
         Inform(QStringLiteral("User location is:\r\nCategory: ") + Text(Node, "subcategoryname") +
-               QStringLiteral("\r\nTable: ") + Text(Node, "gameprocessname"));
+               QStringLiteral("\r\nTable: ") + Text(Node, "gameprocessname") + labelLine);
     }
 }
 

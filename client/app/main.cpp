@@ -31,6 +31,7 @@
 #include "net/TParserModule.h"
 #include "net/TTCPSocketModule.h"
 #include "tables/HandHistoryExport.h"
+#include "tables/NoteLabels.h"
 #include "tables/PlayerNotes.h"
 #include "tables/RecordedHands.h"
 #include "tables/SessionStatistics.h"
@@ -107,8 +108,15 @@ void BuildApplication(cr::AppBuilder &App)
                 return PlayerNotesModule ? PlayerNotesModule->LabelColour(UserID) : QString();
             });
             PlayerNotesModule->OnNotesChanged.Set(LobbyForm, [](int) { LobbyForm->ProcessInfo()->update(); });
+            // ...and the player search names the label of his note on the player found.
+            UserModule->Hooks().NoteLabelName = [](int Label) {
+                return cr::NoteLabels::Name(SessionModule ? &SessionModule->Settings() : nullptr, Label);
+            };
         },
-        [] { cr::ProcessInfoPanel::SetNoteLabelSource(nullptr); });
+        [] {
+            cr::ProcessInfoPanel::SetNoteLabelSource(nullptr);
+            UserModule->Hooks().NoteLabelName = nullptr;
+        });
     // The debug window, for testers only: Ctrl+Shift+F12 in the lobby under the
     // diagnostics condition; otherwise the keys do nothing.
     auto *debugKeys = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F12")), LobbyForm);

@@ -6,6 +6,7 @@
 #include "accounts/PasswordHasher.h"
 #include "accounts/PasswordWorkers.h"
 #include "config/ServerConfig.h"
+#include "notes/NotesStore.h"
 #include "protocol/BadRequest.h"
 #include "protocol/CommandRegistry.h"
 #include "protocol/ConnectionHub.h"
@@ -362,6 +363,11 @@ void AccountsModule::Do_FindPlayer(RequestContext &ctx)
     }
     const std::optional<PlayerLocation> where = FLocator ? FLocator(id->toInt()) : std::nullopt;
     auto e = r.Command("uofindplayer", 1);
+    // The asker's own note label on the player travels with the answer (older clients
+    // ignore it); nobody learns another author's notes this way.
+    e.Attr("userid", id->toInt());
+    if (const auto note = NotesStore(ctx.Db()).Find(ctx.SelfUserId(), id->toInt()); note && note->Label > 0)
+        e.Attr("notelabel", note->Label);
     if (where && where->ProcessId > 0)
         e.Attr("gameprocessid", where->ProcessId)
             .Attr("gameprocessname", where->ProcessName)

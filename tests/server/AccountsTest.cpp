@@ -2,6 +2,7 @@
 // e-mail validation, forgotten passwords and player search.
 #include "CardRoomTestServer.h"
 #include "accounts/AccountsModule.h"
+#include "notes/NotesStore.h"
 #include "protocol/ResultCodes.h"
 #include "store/Database.h"
 
@@ -319,8 +320,15 @@ TEST_F(Accounts, FindPlayerTellsWhereSomeoneSits)
         if (row.Result == 1) {
             EXPECT_STREQ(f.attribute("gameprocessname").value(), "Table #12");
             EXPECT_STREQ(f.attribute("subcategoryname").value(), "Hold'em");
+            EXPECT_FALSE(f.attribute("notelabel")) << "no note yet";
         }
     }
+    // The asker's own label on the player comes with the answer.
+    cr::NotesStore(Server.Server().Services().Db).Save(AliceId, AliceId, {"tight", 3}, 0);
+    c->Request("user", "<uofindplayer userid=\"" + Id() + "\" playername=\"alice_1\"/>");
+    auto doc = c->Expect("uofindplayer");
+    EXPECT_EQ(doc->child("object").child("uofindplayer").attribute("notelabel").as_int(), 3);
+    EXPECT_EQ(doc->child("object").child("uofindplayer").attribute("userid").as_int(), AliceId);
 }
 
 } // namespace

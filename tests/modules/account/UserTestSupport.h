@@ -85,6 +85,9 @@ protected:
         user->SetRequests(RecordingRequests());
         user->Hooks().Now = [this] { return now; };
         user->Hooks().PlayMoneyTotal = [this] { return playMoney; };
+        user->Hooks().NoteLabelName = [](int Label) {
+            return Label == 2 ? QStringLiteral("Fish") : QString();
+        };
     }
 
     TUserModule::Requests RecordingRequests()
