@@ -167,6 +167,13 @@ void BuildApplication(cr::AppBuilder &App)
              [] { cr::TournamentWindowFactory::Uninstall(*TournamentModule); });
     App.Create(ProcessStatisticsForm);
     App.Create(HandHistoryExportForm);
+    // The Requests menu opens the export too, after a login when there is none.
+    LobbyForm->ShowHandHistoryExport = [] {
+        if (UserModule && !UserModule->Logged())
+            UserModule->ShowLogin();
+        else if (HandHistoryExportForm)
+            HandHistoryExportForm->ShowExport();
+    };
     App.Create(RecordedHandsForm);
     App.Create(RequestHandHistoryForm);
 }

@@ -88,6 +88,8 @@ public:
     std::function<void()> ShowWelcomeIfWanted;
     // Opens the customer support window (Help menu); set by that window.
     std::function<void()> ShowCustomerSupport;
+    // Opens the hand-history export window (Requests menu); set where the client is wired.
+    std::function<void()> ShowHandHistoryExport;
     // Shows the blackjack welcome window; set by that window.
     std::function<void()> ShowBlackJackWelcome;
 

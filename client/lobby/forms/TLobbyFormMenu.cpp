@@ -37,6 +37,8 @@ struct MenuDef {
 // opened by the lobby window itself: neither is a numbered command.
 constexpr int NetworkStatusCommand = -1;
 constexpr int CustomerSupportCommand = -2;
+// The hand-history export is the recorded hands' window, opened here too.
+constexpr int ExportHandHistoriesCommand = -3;
 
 const std::vector<MenuDef> &Menus()
 {
@@ -65,6 +67,7 @@ const std::vector<MenuDef> &Menus()
           {"HandHistoryItem", "Hand History...", 13},
           {"TransferFundsItem", "Transfer Funds...", 15},
           {"ViewStatisticsItem", "View Statistics...", 14},
+          {"ExportHandHistoriesItem", "Export Hand Histories...", ExportHandHistoriesCommand},
           {"FindPlayerItem", "Find Player...", 16}}},
         {"OptionsMenu",
          "Options",
@@ -155,6 +158,11 @@ void TLobbyForm::CreateMenus()
                 connect(action, &QAction::triggered, this, [this] {
                     if (ShowCustomerSupport)
                         ShowCustomerSupport();
+                });
+            } else if (command == ExportHandHistoriesCommand) {
+                connect(action, &QAction::triggered, this, [this] {
+                    if (ShowHandHistoryExport)
+                        ShowHandHistoryExport();
                 });
             } else if (command > 0) {
                 connect(action, &QAction::triggered, this, [command] {

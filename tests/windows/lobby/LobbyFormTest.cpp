@@ -433,6 +433,7 @@ const MenuCase MenuCases[] = {
     {"HandHistoryItem", "ShowHandHistory"},
     {"TransferFundsItem", "ShowTransferFunds"},
     {"ViewStatisticsItem", "ShowStatistics"},
+    {"ExportHandHistoriesItem", "ExportHandHistories"},
     {"FindPlayerItem", "ShowFindPlayer"},
     {"FAQItem", "/support_commonquestions"},
     {"GameRulesItem", "/Rules"},
@@ -477,6 +478,7 @@ TEST_F(LobbyFormTest, AccountRequestsAndHelpItemsRunTheirCommands)
     links.ShowAboutModal.Set(&owner, record("ShowAboutModal"));
     links.OpenUrl = [&reached](const QUrl &Url) { reached.push_back(Url.path()); };
     form->ShowCustomerSupport = record("CustomerSupport");
+    form->ShowHandHistoryExport = record("ExportHandHistories");
 
     for (const MenuCase &c : MenuCases) {
         SCOPED_TRACE(c.Item);
