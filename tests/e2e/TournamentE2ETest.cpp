@@ -46,14 +46,23 @@ protected:
         return out;
     }
 
-    // A screenshot of the whole screen for the documentation (under a real display only).
-    void Screenshot(const QString &Name)
+    // A screenshot of the screen where Window is, for the documentation (under a real display
+    // only): the window with whatever shows above it.
+    void Screenshot(const QString &Name, QWidget *Window)
     {
         const QString folder = qEnvironmentVariable("CR_SCREENSHOT_DIR");
         if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
             return;
         QDir().mkpath(folder);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(folder).filePath(Name + ".png"));
+        // No window manager keeps the picture message window on top on a bare test display,
+        // so it is raised by hand; the browser engine paints a moment after the page changed.
+        if (PictureMessageForm && PictureMessageForm->isVisible())
+            PictureMessageForm->raise();
+        WaitFor([] { return false; }, 1500);
+        const QRect at = Window->frameGeometry();
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, at.x(), at.y(), at.width(), at.height())
+            .save(QDir(folder).filePath(Name + ".png"));
     }
 
     // Plays on until the finish notice has been answered: the player at every turn all in
@@ -251,7 +260,7 @@ TEST_F(TournamentE2E, TwoTableTournamentMovesThePlayerWhenHisTableBreaks)
             Patience))
             << "the new table's snapshot did not reach the page: "
             << QJsonDocument(PageState(window)).toJson().toStdString() << ClientLog();
-        Screenshot(QStringLiteral("tournament-table-move"));
+        Screenshot(QStringLiteral("tournament-table-move"), window);
     });
     if (HasFatalFailure())
         return;
