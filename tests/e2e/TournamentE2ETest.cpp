@@ -161,6 +161,19 @@ TEST_F(TournamentE2E, SitAndGoFromTheLobbyPlayedToTheEndWithTheMoneyAccountedFor
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->EntrantCount(), 6);
 
+    // The player closes the tournament's lobby; the table's Lobby button brings it back.
+    lobby->close();
+    ASSERT_TRUE(WaitFor([] { return !TournamentModule->FindTournament(SitAndGo6Max); }, Patience));
+    auto *window = dynamic_cast<TProcessForm *>(table->FForm.get());
+    ASSERT_TRUE(Click(window, QStringLiteral("#lobbyButton")));
+    ASSERT_TRUE(WaitFor(
+        [] {
+            TTournamentProcess *open = TournamentModule->FindTournament(SitAndGo6Max);
+            return open && open->FLobbyForm && open->FLobbyForm->IsLobbyVisible();
+        },
+        Patience))
+        << "the table's Lobby button did not bring the tournament lobby back";
+
     PlayToTheEnd(SitAndGo6Max, answers, before);
     if (HasFatalFailure())
         return;
