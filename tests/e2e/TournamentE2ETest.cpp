@@ -32,6 +32,8 @@ using cr::test::WaitFor;
 constexpr int SitAndGo6Max = 501; // $10 + $1, six seats, robots fill it
 constexpr int RealMoney = 2;
 constexpr int MoveTest = 9101;
+constexpr int MiniTourneys = 17;
+constexpr int HeadsUpDuel = 404; // a Mini-Tourney: two seats, $20 + $1
 
 class TournamentE2E : public cr::test::TournamentE2EFixture {
 protected:
@@ -284,6 +286,88 @@ TEST_F(TournamentE2E, TwoTableTournamentMovesThePlayerWhenHisTableBreaks)
     const std::int64_t prize = t->Tables()->Play().Find(me)->Prize;
     EXPECT_GT(prize, 0);
     ExpectPrizeInJournalAndHistory(MoveTest, prize);
+}
+
+TEST_F(TournamentE2E, MiniTourneyRegisteredByTakingASeatPlaysOnTheSameTable)
+{
+    ModalAnswerer answers;
+    LogIn();
+    const std::int64_t before = ConservedMoney(RealMoney);
+    const std::int32_t me = UserModule->UserID();
+    const std::int64_t myMoney = cr::Ledger(server->Services().Db).BalanceOf(me, RealMoney).Available;
+
+    // The Mini-Tourney's row opens its table like a cash table's.
+    LobbyModule->SelectSubCategory(MiniTourneys);
+    ASSERT_TRUE(WaitFor(
+        [] {
+            return LobbyModule->SubCategoryID() == MiniTourneys && LobbyModule->Processes() &&
+                   LobbyModule->Processes()->FindChild(HeadsUpDuel);
+        },
+        Patience));
+    LobbyModule->GoToTable(HeadsUpDuel);
+    TGameProcess *table = ProcessModule->FindProcess(HeadsUpDuel, 0);
+    ASSERT_NE(table, nullptr);
+    auto *window = dynamic_cast<TProcessForm *>(table->FForm.get());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return table->FState == psRunning && window->isVisible(); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return Click(window, QStringLiteral("[data-sit]")); }, Patience))
+        << "no open seat at the Mini-Tourney";
+
+    // Taking the seat offers the buy-in with the fee; accepted, the player is registered, a robot
+    // takes the other seat and the tournament starts on this table: the same window, now a
+    // tournament table, with the tournament's lobby opened by "start".
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return Eval(window,
+                        QStringLiteral("!document.getElementById('buyIn').classList.contains('hidden')"))
+                .toBool();
+        },
+        Patience));
+    ASSERT_TRUE(Click(window, QStringLiteral("#buyInOk")));
+    ASSERT_TRUE(WaitFor([] { return TournamentModule->FindTournament(HeadsUpDuel) != nullptr; }, Patience))
+        << "no \"start\" event: " << ClientLog();
+    EXPECT_EQ(ProcessModule->FindProcess(HeadsUpDuel, 0), table) << "the start opened a second table";
+    EXPECT_EQ(Journal("Tournament buy-in", HeadsUpDuel).size(), 1u);
+    ASSERT_TRUE(TableRuns(table)) << ClientLog();
+
+    // Played to the end; the money is checked while the round runs (once it is over its stored
+    // round makes room for the next one).
+    QElapsedTimer played;
+    played.start();
+    qint64 raised = 0;
+    int moneyChecks = 0;
+    while (!answers.Saw(QStringLiteral(" is over. The winner is "))) {
+        ASSERT_LT(played.elapsed(), 240000) << answers.Texts().toStdString() << "; " << ClientLog();
+        cr::Tournament *t = tournaments->Find(HeadsUpDuel);
+        if (t && t->CurrentState() == cr::Tournament::Running) {
+            ASSERT_EQ(ConservedMoney(RealMoney), before) << "money appeared or vanished";
+            ++moneyChecks;
+        }
+        if (table->FState == psRunning)
+            Act(window, true);
+        if (played.elapsed() - raised > 1500) {
+            raised = played.elapsed();
+            RaiseBlinds(HeadsUpDuel);
+        }
+        WaitFor([] { return false; }, 30);
+    }
+
+    EXPECT_GT(moneyChecks, 0);
+
+    // The player paid buy-in and fee and got the prize, if any; the table opens the next round.
+    const std::vector<cr::JournalEntry> prizes = Journal("Tournament prize", HeadsUpDuel);
+    ASSERT_LE(prizes.size(), 1u);
+    const std::int64_t prize = prizes.empty() ? 0 : prizes.front().DeltaAvailable;
+    EXPECT_TRUE(answers.Saw(prize > 0 ? QStringLiteral("Congratulations! You won Heads-Up Duel")
+                                      : QStringLiteral("You finished in place 2 of 2.")))
+        << answers.Texts().toStdString();
+    EXPECT_EQ(cr::Ledger(server->Services().Db).BalanceOf(me, RealMoney).Available,
+              myMoney - cr::Money::FromWhole(21) + prize);
+    ExpectPrizeInJournalAndHistory(HeadsUpDuel, prize);
+    EXPECT_TRUE(WaitFor(
+        [&] { return Eval(window, QStringLiteral("!!document.querySelector('[data-sit]')")).toBool(); },
+        Patience))
+        << "the next round's open seats do not show";
 }
 
 } // namespace
