@@ -80,13 +80,23 @@ void TournamentStore::SaveEntry(Database &db, const Entry &e)
          L(e.Chips), e.Place, L(e.Prize)});
 }
 
-void TournamentStore::DeleteRun(Database &db, std::int32_t tournamentId)
+std::int32_t TournamentStore::ArchiveRun(Database &db, std::int32_t tournamentId)
 {
+    std::int32_t archived = 0;
     db.Transaction([&] {
-        db.Exec(QStringLiteral("DELETE FROM tournament_entries WHERE tournament_id = ?"), {tournamentId});
-        db.Exec(QStringLiteral("DELETE FROM tournament_runs WHERE id = ? AND state IN (5, 6)"),
-                {tournamentId});
+        if (!db.Scalar(QStringLiteral("SELECT id FROM tournament_runs WHERE id = ? AND state IN (5, 6)"),
+                       {tournamentId})) {
+            // Nothing finished to keep: entries left behind must not join the next round.
+            db.Exec(QStringLiteral("DELETE FROM tournament_entries WHERE tournament_id = ?"), {tournamentId});
+            return;
+        }
+        archived = db.Scalar(QStringLiteral("SELECT MIN(0, COALESCE(MIN(id), 0)) - 1 FROM tournament_runs"))
+                       ->toInt();
+        db.Exec(QStringLiteral("UPDATE tournament_entries SET tournament_id = ? WHERE tournament_id = ?"),
+                {archived, tournamentId});
+        db.Exec(QStringLiteral("UPDATE tournament_runs SET id = ? WHERE id = ?"), {archived, tournamentId});
     });
+    return archived;
 }
 
 void TournamentStore::DeleteEntry(Database &db, std::int32_t tournamentId, std::int64_t userId)

@@ -36,8 +36,11 @@ public:
     static std::vector<Migration> Migrations();
     static void SaveRun(Database &db, const Run &run);
     static void SaveEntry(Database &db, const Entry &entry);
-    // Forgets a finished tournament's rows (its money is in the journal).
-    static void DeleteRun(Database &db, std::int32_t tournamentId);
+    // Moves a finished tournament's rows to a new negative id, which no listed tournament uses,
+    // so its id can start afresh (a Mini-Tourney's next round) while the finished round's money
+    // (fees, the house's part for robots) stays on record. Returns the id the rows now have, or 0
+    // when the tournament has no finished run (its entries, if any, are dropped).
+    static std::int32_t ArchiveRun(Database &db, std::int32_t tournamentId);
     static void DeleteEntry(Database &db, std::int32_t tournamentId, std::int64_t userId);
     static std::vector<Run> UnfinishedRuns(Database &db);
     static std::vector<Entry> Entries(Database &db, std::int32_t tournamentId);

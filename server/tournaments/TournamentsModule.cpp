@@ -215,8 +215,9 @@ void TournamentsModule::ReopenMini(std::int32_t id)
     TournamentDefinition next = old->Definition();
     next.Listing.State = "Registering";
     next.Listing.Entrants = 0;
-    // The last round is over and paid; its rows make room for the next round's.
-    TournamentStore::DeleteRun(FServices->Db, id);
+    // The last round is over and paid; its rows keep its money on record under an id of their
+    // own and make room for the next round's.
+    TournamentStore::ArchiveRun(FServices->Db, id);
     FTournaments[id] = std::make_unique<Tournament>(Host(), std::move(next));
     FTournaments[id]->AdoptMiniWatchers(watchers);
 }

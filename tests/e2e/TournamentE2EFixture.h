@@ -156,11 +156,13 @@ protected:
         return form && form->isVisible() ? form : nullptr;
     }
 
-    // The open tournament table of a tournament, or null.
+    // The open table of a tournament, or null: a tournament table, or a Mini-Tourney's table
+    // (opened from the lobby, under the tournament's id).
     static TGameProcess *TournamentTable(int TournamentID)
     {
         for (const auto &process : ProcessModule->Processes())
-            if (process->FKind == pkTournamentTable && process->FTournamentID == TournamentID)
+            if ((process->FKind == pkTournamentTable && process->FTournamentID == TournamentID) ||
+                process->FProcessID == TournamentID)
                 return process.get();
         return nullptr;
     }

@@ -330,29 +330,11 @@ TEST_F(TournamentE2E, MiniTourneyRegisteredByTakingASeatPlaysOnTheSameTable)
     EXPECT_EQ(Journal("Tournament buy-in", HeadsUpDuel).size(), 1u);
     ASSERT_TRUE(TableRuns(table)) << ClientLog();
 
-    // Played to the end; the money is checked while the round runs (once it is over its stored
-    // round makes room for the next one).
-    QElapsedTimer played;
-    played.start();
-    qint64 raised = 0;
-    int moneyChecks = 0;
-    while (!answers.Saw(QStringLiteral(" is over. The winner is "))) {
-        ASSERT_LT(played.elapsed(), 240000) << answers.Texts().toStdString() << "; " << ClientLog();
-        cr::Tournament *t = tournaments->Find(HeadsUpDuel);
-        if (t && t->CurrentState() == cr::Tournament::Running) {
-            ASSERT_EQ(ConservedMoney(RealMoney), before) << "money appeared or vanished";
-            ++moneyChecks;
-        }
-        if (table->FState == psRunning)
-            Act(window, true);
-        if (played.elapsed() - raised > 1500) {
-            raised = played.elapsed();
-            RaiseBlinds(HeadsUpDuel);
-        }
-        WaitFor([] { return false; }, 30);
-    }
-
-    EXPECT_GT(moneyChecks, 0);
+    // Played to the end, the money checked throughout (also once the table has opened the next
+    // round on fresh rows).
+    PlayToTheEnd(HeadsUpDuel, answers, before);
+    if (HasFatalFailure())
+        return;
 
     // The player paid buy-in and fee and got the prize, if any; the table opens the next round.
     const std::vector<cr::JournalEntry> prizes = Journal("Tournament prize", HeadsUpDuel);
@@ -364,10 +346,21 @@ TEST_F(TournamentE2E, MiniTourneyRegisteredByTakingASeatPlaysOnTheSameTable)
     EXPECT_EQ(cr::Ledger(server->Services().Db).BalanceOf(me, RealMoney).Available,
               myMoney - cr::Money::FromWhole(21) + prize);
     ExpectPrizeInJournalAndHistory(HeadsUpDuel, prize);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            cr::Tournament *next = tournaments->Find(HeadsUpDuel);
+            return next && next->CurrentState() == cr::Tournament::Registering;
+        },
+        Patience))
+        << "the next round did not open";
     EXPECT_TRUE(WaitFor(
-        [&] { return Eval(window, QStringLiteral("!!document.querySelector('[data-sit]')")).toBool(); },
+        [&] {
+            return Eval(window, QStringLiteral("document.querySelectorAll('[data-sit]').length")).toInt() ==
+                   2;
+        },
         Patience))
         << "the next round's open seats do not show";
+    EXPECT_EQ(ConservedMoney(RealMoney), before) << "the finished round's money went off the record";
 }
 
 } // namespace

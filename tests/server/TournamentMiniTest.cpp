@@ -4,6 +4,7 @@
 #include "TournamentRig.h"
 
 #include "lobby/LobbyCatalog.h"
+#include "tournaments/TournamentStore.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,17 @@ TEST(MiniTourney, TakingASeatRegistersAndTheTablePlaysTheTournament)
     EXPECT_EQ(t->Money().Paid, cr::Money::FromWhole(30));
 
     // The next round opens on the same table, and a view watching it sees free seats again.
+    // The finished round's money stays on record: what the tournaments hold and took, less the
+    // house's part for robots, is the same once the next round has its own rows.
+    const auto onRecord = [&rig] {
+        std::int64_t sum = 0;
+        for (const cr::TournamentStore::Run &r : cr::TournamentStore::AllRuns(rig.Db))
+            sum += (r.Pool - r.Paid) + r.Fees - (r.HouseIn - r.HouseOut);
+        return sum;
+    };
+    const std::int64_t recorded = onRecord();
+    EXPECT_EQ(recorded, 6 * 5000 - 5 * (cr::Money::FromWhole(5) + 5000) + t->Money().HouseOut)
+        << "the fees, less the robots' entries the house paid, plus what robots won back";
     Action(rig, me, "<procstate/>");
     const std::size_t end = rig.Hub.Sent[me.ConnectionId].size();
     ASSERT_TRUE(rig.PlayUntil(
@@ -123,6 +135,11 @@ TEST(MiniTourney, TakingASeatRegistersAndTheTablePlaysTheTournament)
                                 std::string(e.attribute("tournament").value()) == "0");
     EXPECT_TRUE(reopened);
     EXPECT_EQ(rig.Lobby.Directory().FindTable(Mini)->State, "Registering");
+    EXPECT_EQ(onRecord(), recorded) << "the last round's money went off the record";
+    bool archived = false;
+    for (const cr::TournamentStore::Run &r : cr::TournamentStore::AllRuns(rig.Db))
+        archived = archived || (r.Id < 0 && r.Name == "Six-Max Test" && r.Paid == cr::Money::FromWhole(30));
+    EXPECT_TRUE(archived);
 }
 
 TEST(MiniTourney, ASeatWithoutTheMoneyIsRefusedAndNothingMoves)
