@@ -3,14 +3,15 @@
 // the end against robots, sees the finish notice and finds the buy-in (and the prize, if any)
 // in the cashier's history; and in a two-table tournament the player is moved when a table
 // breaks: the old table goes, the new one opens in the same window with the table-move
-// picture. Throughout, the money of the currency played adds up to what it was before.
+// picture; and a Mini-Tourney registered by taking a seat at its table plays on that table and
+// opens the next round. Throughout, the money of the currency played adds up to what it was
+// before.
 #include "TournamentE2EFixture.h"
 
 #include "UserInput.h"
 
 #include "cashier/Money.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
