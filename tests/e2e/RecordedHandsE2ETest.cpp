@@ -233,8 +233,13 @@ TEST_F(RecordedHandsE2E, PlayCountReplayMailAndExportTheHands)
     for (int i = 0; i < 2; ++i)
         RunScript(*replayForm,
                   QStringLiteral("document.querySelector('[data-intent=\"replaySpeed\"]').click(); 1"));
-    EXPECT_TRUE(RunScript(*replayForm, QStringLiteral("document.body.innerText"))
-                    .contains(QStringLiteral("Speed 4x")));
+    // The page draws the new speed on its next frame.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return RunScript(*replayForm, QStringLiteral("document.body.innerText"))
+                .contains(QStringLiteral("Speed 4x"));
+        },
+        10000));
     // The content the replay plays holds the showdown; the view plays it to its end.
     EXPECT_TRUE(RecordedHandsModule->RecordedSlots()
                     .FindChild(1)
