@@ -36,6 +36,7 @@
 #include "tables/RecordedHands.h"
 #include "tables/SessionStatistics.h"
 #include "tables/TProcessModule.h"
+#include "tables/TableHud.h"
 #include "tables/WaitingLists.h"
 #include "tables/forms/TDebugForm.h"
 #include "tables/forms/THandHistoryExportForm.h"
@@ -99,6 +100,7 @@ void BuildApplication(cr::AppBuilder &App)
     App.Create(TournamentModule);
     App.Create(UserModule);
     App.Create(PlayerNotesModule);
+    App.Create(TableHudModule);
     App.Open([] { cr::TournamentLinks::Attach(*TournamentModule, UserModule, LobbyModule, ProcessModule); },
              [] { cr::TournamentLinks::Detach(*TournamentModule, UserModule, LobbyModule, ProcessModule); });
     // The lobby's player list shows the labels of the player's notes.

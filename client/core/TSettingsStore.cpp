@@ -24,7 +24,7 @@ struct Default {
 
 // Every setting with a default; the deployment values (server, web addresses, pass
 // phrase, keys) are here too so an operator can point a client elsewhere.
-constexpr std::array<Default, 29> Defaults{{
+constexpr std::array<Default, 31> Defaults{{
     {"HideWelcomeMessage", "1"},
     {"ShowPlayMoneyTables", "1"},
     {"ShowNoLimitTables", "0"},
@@ -40,6 +40,9 @@ constexpr std::array<Default, 29> Defaults{{
     {"EnableSounds", "1"},
     {"ReverseStereoPanning", "0"},
     {"ChatMode", "2"},
+    // The table HUD and the window alerts when a turn needs the player.
+    {"HudEnabled", "1"},
+    {"TableAlerts", "1"},
     {"SessionStatisticsAlwaysOnTop", "0"},
     {"PreserveStatisticsNextSession", "0"},
     {"ProcessStatisticsLogging", "0"},

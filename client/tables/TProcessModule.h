@@ -97,6 +97,9 @@ public:
     // module does not serve itself.
     void SetViewHandler(const std::string &Name, ViewHandler Handler);
     void SetServerHandler(const std::string &Name, ServerHandler Handler);
+    // Every server game action ("gaaction") relayed to a running table, after it was queued
+    // for the view (the table HUD reads the hands from it).
+    TEventSlot<TGameProcess &, const pugi::xml_node &> OnServerGameAction;
 
     // --- lifecycle ---
     void SetProcessLimit(int Count) { FProcessLimit = Count; }

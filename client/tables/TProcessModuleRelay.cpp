@@ -166,6 +166,7 @@ void TProcessModule::Run_Action(const pugi::xml_node &Node)
     if (p->FState == psRunning) {
         if (!(has("procclose") && p->IsTournamentTable()))
             Send(*p, text, true);
+        OnServerGameAction(*p, Node);
         return;
     }
     if (has("gacheckenter")) {
@@ -180,11 +181,13 @@ void TProcessModule::Run_Action(const pugi::xml_node &Node)
     if (has("procinit")) {
         p->FState = psRunning;
         Send(*p, text, true);
+        OnServerGameAction(*p, Node);
         return;
     }
     if (p->FState == psReconnected && has("procstate")) {
         p->FState = psRunning;
         Send(*p, text, true);
+        OnServerGameAction(*p, Node);
         return;
     }
     LogRelay(

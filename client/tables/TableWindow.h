@@ -27,6 +27,9 @@ public:
     virtual void SetCaption(const QString &Caption) = 0;
     // True when this window is the application's active window.
     virtual bool IsActiveTable() const = 0;
+    // The player's turn needs attention: flash the window / alert the task bar when it is not
+    // the active window. Nothing by default.
+    virtual void AskAttention() {}
 };
 
 } // namespace cr

@@ -96,6 +96,7 @@ bool ServerConfig::LoadIni(const QString &path, QString *error)
     ReadInt(ini, "session/tournament_table_limit", TournamentTableLimit);
     ReadInt(ini, "session/record_hand_limit", RecordHandLimit);
     ReadInt(ini, "accounts/password_iterations", PasswordIterations);
+    ReadInt(ini, "run/live_tables", LiveTablesPerBand);
     if (PasswordIterations < 1000)
         PasswordIterations = 1000;
     struct LimitKey {
@@ -212,6 +213,13 @@ bool ServerConfig::ApplyArguments(const QStringList &args, QString *error)
             if (!ok || ms < 0 || ms > 60000)
                 return fail(QStringLiteral("--robot-delay needs milliseconds 0-60000"));
             RobotDelayMs = ms;
+        } else if (a == QLatin1String("--live-tables")) {
+            QString v;
+            bool ok = false;
+            const int n = value(v) ? v.toInt(&ok) : -1;
+            if (!ok || n < 0 || n > 100)
+                return fail(QStringLiteral("--live-tables needs a number 0-100"));
+            LiveTablesPerBand = n;
         } else {
             return fail(QStringLiteral("unknown option %1").arg(a));
         }

@@ -26,7 +26,7 @@ struct ServerConfig {
 
     // [storage]
     QString DataDir = QStringLiteral(".");
-    QString DatabaseFile;   // empty: <data-dir>/cardroom.db
+    QString DatabaseFile; // empty: <data-dir>/cardroom.db
     // Empty: the installed share folder beside the binary, else the source tree.
     QString TableViewsDir;  // the table view files
     QString SystemFilesDir; // the system files (skin pictures, logos)
@@ -77,6 +77,10 @@ struct ServerConfig {
     bool Demo = false;
     std::optional<std::uint64_t> Seed; // reproducible shuffles and codes
     int RobotDelayMs = 1200;           // how long table robots think; 0: they act at once
+    // Tables per game and stake band where robots play among themselves while nobody is there,
+    // so the lobby's figures are real and a watcher sees hands; -1: one with --demo, else none.
+    int LiveTablesPerBand = -1;
+    int LiveTables() const { return LiveTablesPerBand >= 0 ? LiveTablesPerBand : (Demo ? 1 : 0); }
 
     QString DatabasePath() const;
     QString CertificatePath() const;

@@ -30,6 +30,8 @@ struct ActionOptions {
     Chips FMinTo = 0;
     Chips FMaxTo = 0;
     int FTimeSeconds = 0;
+    int FTimeBankSeconds = 0;      // the player's time bank, for after FTimeSeconds
+    bool FTimeBankRunning = false; // the turn time is over and the bank is being drawn on
 
     bool Allows(ActionType type) const;
 };

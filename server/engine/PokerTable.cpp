@@ -28,7 +28,8 @@ bool InHand(const SeatState &seat)
 
 PokerTable::PokerTable(const TableConfig &config, std::unique_ptr<RandomSource> random)
     : FConfig(config), FVariant(CheckedVariant(config)), FRandom(std::move(random)),
-      FSeats(static_cast<size_t>(config.FSeatCount)), FRound(FSeats)
+      FSeats(static_cast<size_t>(config.FSeatCount)), FRound(FSeats),
+      FTimeBank(std::make_shared<TimeBank>(config.FTimeBank))
 {
     if (!FRandom)
         throw std::invalid_argument("a table needs a random source");
@@ -192,6 +193,8 @@ bool PokerTable::StartHand()
         seat.FSittingOut = keep.FSittingOut;
         seat.FConnected = keep.FConnected;
         seat.FInHand = play;
+        if (play)
+            FTimeBank->HandDealt(seat.FPlayerId);
     }
     FButton =
         static_cast<int>(NextSeat(FButton < 0 ? FSeats.size() - 1 : static_cast<size_t>(FButton), InHand));
@@ -355,9 +358,8 @@ void PokerTable::Advance()
                 AutoAct(*actor);
                 continue;
             }
-            ActionOptions options = FRound.Options();
-            options.FTimeSeconds = FConfig.FTurnSeconds;
-            FEvents.emplace_back(ev::ActionRequired{options});
+            FBankRunning = false;
+            FEvents.emplace_back(ev::ActionRequired{*CurrentOptions()});
             return;
         }
         CloseRound();
@@ -436,7 +438,33 @@ std::optional<ActionOptions> PokerTable::CurrentOptions() const
         return std::nullopt;
     ActionOptions options = FRound.Options();
     options.FTimeSeconds = FConfig.FTurnSeconds;
+    options.FTimeBankSeconds = FTimeBank->Seconds(Seat(options.FSeat).FPlayerId);
+    options.FTimeBankRunning = FBankRunning;
     return options;
+}
+
+int PokerTable::StartTimeBank(int seat)
+{
+    if (FBankRunning || ActorSeat() == 0 || ActorSeat() != seat)
+        return 0;
+    const int seconds = FTimeBank->Seconds(Seat(seat).FPlayerId);
+    if (seconds <= 0)
+        return 0;
+    FBankRunning = true;
+    FEvents.emplace_back(ev::TimeBankStarted{seat, seconds});
+    return seconds;
+}
+
+void PokerTable::ChargeTimeBank(int seat, int64_t ms)
+{
+    if (ValidSeat(seat) && Seat(seat).FOccupied)
+        FTimeBank->Charge(Seat(seat).FPlayerId, ms);
+}
+
+void PokerTable::ShareTimeBank(std::shared_ptr<TimeBank> bank)
+{
+    if (bank)
+        FTimeBank = std::move(bank);
 }
 
 void PokerTable::ApplyAction(ActionType type, Chips amountTo, bool timedOut)

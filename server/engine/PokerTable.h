@@ -51,6 +51,16 @@ public:
     std::string Act(int seat, ActionType type, Chips amountTo = 0);
     // The turn's time ran out: check when possible, bring in when that is due, else fold.
     std::string TimeOut(int seat);
+    // The turn time of `seat` (the seat to act) ran out: its player's time bank starts. Returns the
+    // bank's seconds and emits TimeBankStarted; 0 (and nothing happens) when the bank is empty,
+    // already running for this turn, or it is not the seat's turn.
+    int StartTimeBank(int seat);
+    // The player at `seat` drew `ms` from the bank (measured by the server's clock).
+    void ChargeTimeBank(int seat, int64_t ms);
+    // Players of several tables (a tournament) draw on one bank.
+    void ShareTimeBank(std::shared_ptr<TimeBank> bank);
+    const TimeBank &Bank() const { return *FTimeBank; }
+
     // Cards dealt from the top of the next hand's deck in this order (scripted tests and replays);
     // refused when a card repeats.
     std::string StackNextDeck(const Cards &top);
@@ -106,6 +116,8 @@ private:
     int64_t FHandId = 0;
     int64_t FNextHandId = 1;
     int FButton = -1; // seat index
+    std::shared_ptr<TimeBank> FTimeBank;
+    bool FBankRunning = false; // the current turn draws on the actor's bank
     size_t FStreet = 0;
 };
 

@@ -126,7 +126,7 @@ Chips RobotBrain::BetSize(const PlayerView &view, double fractionOfPot) const
     return std::clamp(target, options.FMinTo, options.FMaxTo);
 }
 
-RobotDecision RobotBrain::Decide(const PlayerView &view)
+RobotDecision RobotBrain::Decide(const PlayerView &view, const RobotStyle &style)
 {
     const ActionOptions &options = view.FOptions;
     const double equity = Equity(view);
@@ -135,27 +135,28 @@ RobotDecision RobotBrain::Decide(const PlayerView &view)
     const double roll = FRandom.NextDouble();
 
     if (options.FCanBringIn) {
-        if (options.FCanBet && equity > fairShare * 1.6 && roll < 0.7)
+        if (options.FCanBet && equity > fairShare * 1.6 * style.FHandMark && roll < 0.7)
             return {ActionType::Bet, options.FMinTo};
         return {ActionType::BringIn, 0};
     }
 
     const bool canAggress = options.FCanBet || options.FCanRaise;
     const ActionType aggress = options.FCanBet ? ActionType::Bet : ActionType::Raise;
-    const bool strong = equity > std::max(0.6, fairShare * 1.8);
-    const bool good = equity > std::max(0.45, fairShare * 1.3);
+    const bool strong = equity > std::max(0.6, fairShare * 1.8) * style.FHandMark;
+    const bool good = equity > std::max(0.45, fairShare * 1.3) * style.FHandMark;
+    const double scale = style.FBetScale;
 
-    if (canAggress && strong && roll < 0.85)
-        return {aggress, BetSize(view, 0.5 + 0.5 * FRandom.NextDouble())};
-    if (canAggress && good && options.FCanCheck && roll < 0.5)
-        return {aggress, BetSize(view, 0.5)};
+    if (canAggress && strong && roll < style.FStrongBet)
+        return {aggress, BetSize(view, (0.5 + 0.5 * FRandom.NextDouble()) * scale)};
+    if (canAggress && good && options.FCanCheck && roll < style.FGoodBet)
+        return {aggress, BetSize(view, 0.5 * scale)};
     if (options.FCanCheck) {
-        if (canAggress && roll > 0.93) // an occasional bluff
-            return {aggress, BetSize(view, 0.6)};
+        if (canAggress && roll > 1.0 - style.FBluff) // an occasional bluff
+            return {aggress, BetSize(view, 0.6 * scale)};
         return {ActionType::Check, 0};
     }
     const double price = static_cast<double>(options.FCall) / static_cast<double>(view.FPot + options.FCall);
-    if (equity >= price || roll > 0.96)
+    if (equity >= price * style.FCallMargin || roll > 1.0 - style.FLightCall)
         return {ActionType::Call, 0};
     return {ActionType::Fold, 0};
 }

@@ -3,6 +3,7 @@
 #include "ActionOptions.h"
 #include "PlayerView.h"
 #include "RandomSource.h"
+#include "RobotStyle.h"
 
 namespace cr {
 
@@ -20,8 +21,8 @@ class RobotBrain {
 public:
     explicit RobotBrain(RandomSource &random, int samples = 160) : FRandom(random), FSamples(samples) {}
 
-    // A decision valid under view.FOptions.
-    RobotDecision Decide(const PlayerView &view);
+    // A decision valid under view.FOptions, in the given style.
+    RobotDecision Decide(const PlayerView &view, const RobotStyle &style = RobotStyle::Balanced());
     // The expected share of the pot (0..1) against the opponents still in the hand.
     double Equity(const PlayerView &view);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GameVariant.h"
+#include "TimeBank.h"
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,9 @@ struct TableConfig {
     // heads-up as well.
     int FBetCap = 4;
     int FTurnSeconds = 20;
+    // Extra time a player may draw on after FTurnSeconds (per player and table; a tournament
+    // shares one bank among its tables).
+    TimeBankRules FTimeBank;
     // A player who runs out of time and has to fold sits out from the next hand.
     bool FSitOutOnTimeOut = true;
     // Players who cannot win anything at showdown muck instead of showing (unless an all-in

@@ -135,6 +135,12 @@ struct HandFinished {
     std::vector<SeatStack> FPlayers;
 };
 
+// The turn time of the seat to act ran out and its time bank now runs for FSeconds.
+struct TimeBankStarted {
+    int FSeat = 0;
+    int FSeconds = 0;
+};
+
 struct PlayerBusted {
     int FSeat = 0;
     int64_t FPlayerId = 0;
@@ -146,6 +152,6 @@ using TableEvent =
     std::variant<ev::PlayerSeated, ev::PlayerLeft, ev::SitOutChanged, ev::StackChanged, ev::HandStarted,
                  ev::ForcedBet, ev::CardsDealt, ev::ActionRequired, ev::ActionTaken, ev::BetReturned,
                  ev::StreetStarted, ev::PotsChanged, ev::HandShown, ev::HandMucked, ev::PotAwarded,
-                 ev::HandFinished, ev::PlayerBusted>;
+                 ev::HandFinished, ev::PlayerBusted, ev::TimeBankStarted>;
 
 } // namespace cr

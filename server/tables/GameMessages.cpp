@@ -130,7 +130,9 @@ void GameMessages::AppendTurn(pugi::xml_node parent, const ActionOptions &o)
     pugi::xml_node e = parent.append_child("turn");
     Set(e, "seat", o.FSeat);
     Set(e, "time", o.FTimeSeconds);
-    Set(e, "timebank", 0);
+    Set(e, "timebank", o.FTimeBankSeconds);
+    if (o.FTimeBankRunning)
+        Set(e, "banking", "1");
     SetAmount(e, "call", o.FCall);
     SetAmount(e, "minbet", o.FMinTo);
     SetAmount(e, "maxbet", o.FMaxTo);
@@ -239,6 +241,10 @@ void GameMessages::AppendEvent(pugi::xml_node parent, const TableEvent &event, i
                 pugi::xml_node n = parent.append_child("handend");
                 Set(n, "handid", e.FHandId);
                 AppendPlayers(n, e.FPlayers);
+            } else if constexpr (std::is_same_v<T, ev::TimeBankStarted>) {
+                pugi::xml_node n = parent.append_child("timebank");
+                Set(n, "seat", e.FSeat);
+                Set(n, "time", e.FSeconds);
             } else {
                 static_assert(std::is_same_v<T, ev::PlayerBusted>, "every event needs a message");
             }

@@ -37,7 +37,8 @@ std::int64_t NowMs()
 TableProcess::TableProcess(TableHost host, TableSetup setup, std::unique_ptr<RandomSource> deck,
                            std::unique_ptr<RandomSource> robots)
     : FHost(host), FSetup(std::move(setup)), FRobotRandom(std::move(robots)),
-      FTable(std::make_unique<PokerTable>(FSetup.Config, std::move(deck))), FBrain(*FRobotRandom)
+      FTable(std::make_unique<PokerTable>(FSetup.Config, std::move(deck))), FBrain(*FRobotRandom),
+      FChatRandom(std::make_unique<SecureRandom>()), FChatter(*FChatRandom)
 {
     TurnTimer.setSingleShot(true);
     RobotTimer.setSingleShot(true);
@@ -242,7 +243,10 @@ void TableProcess::Settle(const TableEvent &event)
         FSeats.erase(it);
         SaveSeats();
         PushLobby();
+    } else if (const auto *won = std::get_if<ev::PotAwarded>(&event)) {
+        FWonThisHand[won->FSeat] += won->FAmount;
     } else if (const auto *finished = std::get_if<ev::HandFinished>(&event)) {
+        RobotChat();
         if (FRecord.HandId == finished->FHandId) {
             FRecord.EndedMs = NowMs();
             for (const auto &[seat, content] : FSeatRecords)
@@ -254,7 +258,9 @@ void TableProcess::Settle(const TableEvent &event)
                                                  [&w](const auto &p) { return p.UserId == w.UserId; }))
                     FRecord.Watchers.push_back(w.UserId);
             try {
-                FHost.Hands.Save(FRecord);
+                // Robots playing among themselves with nobody watching leave no record.
+                if (!FRecord.Players.empty() || !FRecord.Watchers.empty() || !FSetup.Live)
+                    FHost.Hands.Save(FRecord);
             } catch (const std::exception &e) {
                 Log(std::string("hand record not saved: ") + e.what());
             }
@@ -347,7 +353,7 @@ bool TableProcess::RobotMove()
     const auto it = FSeats.find(actor);
     if (actor == 0 || it == FSeats.end() || !it->second.Robot)
         return false;
-    RobotDecision d = FBrain.Decide(FTable->ViewFor(actor));
+    RobotDecision d = FBrain.Decide(FTable->ViewFor(actor), RobotStyle::Nth(it->second.Style));
     if (d.FType == ActionType::Bet || d.FType == ActionType::Raise) {
         // Robots bet in whole chip units like everyone else.
         const auto options = FTable->CurrentOptions();
@@ -371,6 +377,7 @@ void TableProcess::ScheduleNext()
                 RobotTimer.start(FHost.Timing.RobotThinkMs);
         } else if (actor != FTurnSeat || !TurnTimer.isActive()) {
             FTurnSeat = actor;
+            FBankClock.invalidate();
             TurnTimer.start(FSetup.Config.FTurnSeconds * 1000);
         }
         return;
@@ -388,8 +395,9 @@ bool TableProcess::ReadyToDeal() const
     // Hands go on whenever two players can play, robots included (they are topped up before
     // the deal), as long as somebody is at the table: a seated player (even sitting out or
     // out of chips) or a watcher. An empty table of robots rests.
-    const bool someone = !FWatchers.empty() || std::any_of(FSeats.begin(), FSeats.end(),
-                                                           [](const auto &o) { return !o.second.Robot; });
+    const bool someone =
+        FSetup.Live || !FWatchers.empty() ||
+        std::any_of(FSeats.begin(), FSeats.end(), [](const auto &o) { return !o.second.Robot; });
     if (!someone)
         return false;
     int ready = 0;
@@ -450,9 +458,44 @@ void TableProcess::SeatRobots()
         o.Face.UserId = id;
         o.Face.City = "Robotville";
         o.RobotStake = stake;
+        o.Style = k;
         FSeats[seat] = o;
         FRobotChipsIn += stake;
     }
+}
+
+void TableProcess::RobotChat()
+{
+    // The robot that took the most chips in the hand may say a word.
+    const auto best = std::max_element(FWonThisHand.begin(), FWonThisHand.end(),
+                                       [](const auto &a, const auto &b) { return a.second < b.second; });
+    const RobotStyle *style = nullptr;
+    int seat = 0;
+    std::int64_t pot = 0;
+    if (best != FWonThisHand.end()) {
+        const auto o = FSeats.find(best->first);
+        if (o != FSeats.end() && o->second.Robot) {
+            style = &RobotStyle::Nth(o->second.Style);
+            seat = best->first;
+        }
+        for (const auto &[s, chips] : FWonThisHand)
+            pot += chips;
+    }
+    FWonThisHand.clear();
+    if (FWatchers.empty())
+        return;
+    const std::optional<std::string> line = FChatter.AfterHand(style, pot, FSetup.Config.FBigBlind);
+    if (!line || seat == 0)
+        return;
+    pugi::xml_document doc;
+    pugi::xml_node e = doc.append_child("chat");
+    e.append_attribute("userid").set_value(FSeats.at(seat).UserId);
+    e.append_attribute("name").set_value(FTable->Seat(seat).FName.c_str());
+    e.append_attribute("text").set_value(line->c_str());
+    e.append_attribute("kind").set_value("player");
+    const std::string text = NodeText(e);
+    for (const auto &[conn, w] : FWatchers)
+        FAfterBatch.emplace_back(conn, text);
 }
 
 void TableProcess::TopUpRobots()
@@ -514,14 +557,42 @@ bool TableProcess::YieldRobotSeat()
 
 // --- Timers ----------------------------------------------------------------------------------
 
+bool TableProcess::StartTimeBank()
+{
+    if (FBankClock.isValid() || !FTable->Seat(FTurnSeat).FConnected)
+        return false;
+    const int seconds = FTable->StartTimeBank(FTurnSeat);
+    if (seconds <= 0)
+        return false;
+    FBankClock.start();
+    TurnTimer.start(seconds * 1000);
+    return true;
+}
+
+void TableProcess::ChargeTimeBank(int seat, bool ranOut)
+{
+    if (!FBankClock.isValid())
+        return;
+    const std::int64_t all = std::int64_t{FTable->Bank().Seconds(FTable->Seat(seat).FPlayerId)} * 1000;
+    FTable->ChargeTimeBank(seat,
+                           ranOut ? std::max<std::int64_t>(all, FBankClock.elapsed()) : FBankClock.elapsed());
+    FBankClock.invalidate();
+}
+
 void TableProcess::TurnTimerTimer()
 {
     try {
         if (FTurnSeat > 0 && FTable->ActorSeat() == FTurnSeat) {
+            if (StartTimeBank()) {
+                Pump();
+                return;
+            }
+            ChargeTimeBank(FTurnSeat, true);
             Log("seat " + std::to_string(FTurnSeat) + " ran out of time");
             FTable->TimeOut(FTurnSeat);
         }
         FTurnSeat = 0;
+        FBankClock.invalidate();
         Pump();
     } catch (const std::exception &e) {
         Crash(e.what());

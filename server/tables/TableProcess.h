@@ -3,8 +3,10 @@
 #include "engine/RobotBrain.h"
 #include "tables/GameMessages.h"
 #include "tables/HandRecorder.h"
+#include "tables/RobotChatter.h"
 #include "tables/TableStats.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
@@ -63,6 +65,8 @@ struct TableSetup {
     TableConfig Config;
     std::string PasswordHash; // empty: open table; else "iterations:salt:digest" in hex
     int Robots = 0;
+    // Robots play among themselves here even when no person sits or watches.
+    bool Live = false;
 };
 
 // One running cash table: the engine, the people watching it, the seated players' money,
@@ -136,6 +140,7 @@ private:
         SeatFace Face;
         std::int64_t Reserved = 0; // ledger reservation for this seat
         std::int64_t RobotStake = 0;
+        int Style = 0;                 // RobotStyle::Nth
         int MinutesAway = 0;           // whole minutes disconnected
         std::int64_t RebuyUntilMs = 0; // out of chips: add some before this time, else stand up
     };
@@ -174,8 +179,14 @@ private:
     void SendRebuyOffer(std::uint64_t connectionId, int seat);
     void StartRebuyTimer();
     bool RobotMove();
+    // The turn time is over: the actor's time bank starts; false when there is none to draw on.
+    bool StartTimeBank();
+    // The actor decided while drawing on the bank (the time used is charged), or the bank ran
+    // out (all of it is).
+    void ChargeTimeBank(int seat, bool ranOut = false);
     void StartNextHand();
     void TopUpRobots();
+    void RobotChat();
     void SeatRobots();
     void PushLobby();
     void SaveSeats();
@@ -192,12 +203,16 @@ private:
     std::unique_ptr<RandomSource> FRobotRandom;
     std::unique_ptr<PokerTable> FTable;
     RobotBrain FBrain;
+    std::unique_ptr<RandomSource> FChatRandom;
+    RobotChatter FChatter;
+    std::map<int, std::int64_t> FWonThisHand; // seat -> chips won in the hand being played
     std::map<int, Occupant> FSeats;
     std::map<std::uint64_t, Watcher> FWatchers;
     std::map<std::uint64_t, bool> FAdmitted; // connections that passed the password check
     std::int64_t FRobotChipsIn = 0;
     TableStats FStats;
     int FTurnSeat = 0;
+    QElapsedTimer FBankClock; // runs while the player to act draws on the time bank
     bool FPumping = false;
     // The hand being recorded.
     HandRecorder::Hand FRecord;

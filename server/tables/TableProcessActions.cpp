@@ -279,6 +279,7 @@ void TableProcess::Act(const TableRequester &who, pugi::xml_node action)
     const std::int64_t amountTo = sized ? ParseAmount(action, "amount") : 0;
     if (const std::string error = FTable->Act(seat, type->second, amountTo); !error.empty())
         throw Refusal{sized ? BadAmount : BadAction, error};
+    ChargeTimeBank(seat);
     TurnTimer.stop();
     FTurnSeat = 0;
 }

@@ -17,6 +17,8 @@
 #include "protocol/ServerLog.h"
 #include "store/Database.h"
 
+#include <tuple>
+
 namespace cr {
 
 namespace {
@@ -109,12 +111,42 @@ void TablesModule::OpenTablesTimerTimer()
     TableDirectory *directory = DirectoryOf(*FServices);
     if (!directory)
         return;
+    std::vector<const LobbyTable *> listed;
     for (const int sub : {subcategory::Holdem, subcategory::Omaha, subcategory::Stud, subcategory::OmahaHiLo,
                           subcategory::StudHiLo})
-        for (const LobbyTable *listed : directory->TablesIn(sub))
-            if (!FTables.count(listed->Id))
-                Open(*listed);
-    FServices->Log.Write("tables: " + std::to_string(FTables.size()) + " tables running");
+        for (const LobbyTable *t : directory->TablesIn(sub))
+            listed.push_back(t);
+    FLive = PickLiveTables(listed, FServices->Config.LiveTables());
+    for (const LobbyTable *t : listed)
+        if (!FTables.count(t->Id))
+            Open(*t);
+    FServices->Log.Write("tables: " + std::to_string(FTables.size()) + " tables running, " +
+                         std::to_string(FLive.size()) + " of them live with robots");
+}
+
+int TablesModule::StakeBand(std::int64_t bigBlind)
+{
+    int band = 0;
+    for (std::int64_t v = bigBlind; v >= 10; v /= 10)
+        ++band;
+    return band;
+}
+
+std::set<std::int32_t> TablesModule::PickLiveTables(const std::vector<const LobbyTable *> &tables,
+                                                    int perBand)
+{
+    std::set<std::int32_t> live;
+    std::map<std::tuple<int, int, int>, int> taken; // game, currency, band -> tables picked
+    for (const LobbyTable *t : tables) {
+        if (perBand <= 0 || !ConfigFor(*t))
+            continue;
+        int &count = taken[{t->GameTypeId, t->Currency, StakeBand(t->BigBlind)}];
+        if (count < perBand) {
+            ++count;
+            live.insert(t->Id);
+        }
+    }
+    return live;
 }
 
 void TablesModule::RecoverSeats()
@@ -199,6 +231,10 @@ TableProcess *TablesModule::Open(const LobbyTable &listed)
     if (const auto hash = FServices->Db.Scalar(
             QStringLiteral("SELECT password_hash FROM table_passwords WHERE table_id = ?"), {listed.Id}))
         setup.PasswordHash = hash->toString().toStdString();
+    // A live table needs two robots to play; a private table (with a password) is never live.
+    setup.Live = FLive.count(listed.Id) > 0 && setup.PasswordHash.empty();
+    if (setup.Live)
+        setup.Robots = std::max(setup.Robots, std::min(2, listed.Seats));
     // With --seed every table deals and its robots choose the same way on every run.
     std::unique_ptr<RandomSource> deck;
     std::unique_ptr<RandomSource> robots;

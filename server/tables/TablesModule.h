@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace cr {
@@ -66,6 +67,11 @@ public:
                                  int iterations);
     // How many robots sit at a table of that size: always leaves seats for people.
     static int RobotsFor(int seats);
+    // The tables where robots play among themselves: the first `perBand` cash tables of each
+    // game, currency and stake band (the big blind's power of ten) in lobby order.
+    static std::set<std::int32_t> PickLiveTables(const std::vector<const LobbyTable *> &tables, int perBand);
+    static int StakeBand(std::int64_t bigBlind);
+    bool IsLive(std::int32_t tableId) const { return FLive.count(tableId) > 0; }
     // The engine's rules for a listed table; nothing when the table is not a cash table.
     static std::optional<TableConfig> ConfigFor(const LobbyTable &table);
 
@@ -89,6 +95,7 @@ private:
     TableTiming FTiming;
     ForeignTables FForeign;
     std::map<std::int32_t, std::unique_ptr<TableProcess>> FTables;
+    std::set<std::int32_t> FLive;
     TableSeatHooks FSeatHooks;
     std::map<std::string, ActionHook> FActionHooks;
     QTimer OpenTablesTimer;

@@ -58,6 +58,9 @@ void TournamentPlay::Start(std::vector<TournamentEntrant> entrants)
         const int number = static_cast<int>(t) + 1;
         Table &table = FTables[number];
         table.Engine = std::make_unique<PokerTable>(config, FDeckFor(number));
+        if (!FTimeBank)
+            FTimeBank = std::make_shared<TimeBank>(config.FTimeBank);
+        table.Engine->ShareTimeBank(FTimeBank);
         // Spread the players round the table rather than packing the first seats.
         const int n = static_cast<int>(seating[t].size());
         for (int k = 0; k < n; ++k) {

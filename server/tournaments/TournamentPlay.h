@@ -110,6 +110,8 @@ private:
 
     Settings FSettings;
     std::function<std::unique_ptr<RandomSource>(int)> FDeckFor;
+    // One time bank for the whole tournament: a player moved to another table keeps it.
+    std::shared_ptr<TimeBank> FTimeBank;
     std::map<int, Table> FTables;
     std::vector<TournamentEntrant> FEntrants;
     std::map<std::int64_t, size_t> FIndex;

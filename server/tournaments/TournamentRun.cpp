@@ -266,6 +266,9 @@ void TournamentRun::HandleAction(std::uint64_t connectionId, std::int32_t userId
             }
             if (const std::string error = engine.Act(e->Seat, type->second, amountTo); !error.empty())
                 return SendError(connectionId, processId, BadAction, error);
+            if (Clock(table).Bank.isValid())
+                engine.ChargeTimeBank(e->Seat, Clock(table).Bank.elapsed());
+            Clock(table).Bank.invalidate();
             Clock(table).Turn->stop();
             Clock(table).TurnSeat = 0;
             Pump(table);
@@ -365,6 +368,7 @@ void TournamentRun::ScheduleNext(int table)
                 c.Robot->start(FTiming.RobotThinkMs);
         } else if (actor != c.TurnSeat || !c.Turn->isActive()) {
             c.TurnSeat = actor;
+            c.Bank.invalidate();
             const bool here = e && Connected(static_cast<std::int32_t>(e->Id));
             c.Turn->start(here ? engine.Config().FTurnSeconds * 1000 : FTiming.AwayTurnMs);
         }
@@ -452,8 +456,28 @@ void TournamentRun::TurnTimerTimer(int table)
         if (!FPlay->HasTable(table))
             return;
         TableClock &c = Clock(table);
-        if (c.TurnSeat > 0 && FPlay->Engine(table).ActorSeat() == c.TurnSeat)
-            FPlay->Engine(table).TimeOut(c.TurnSeat);
+        PokerTable &engine = FPlay->Engine(table);
+        if (c.TurnSeat > 0 && engine.ActorSeat() == c.TurnSeat) {
+            // A player at the table draws on the tournament's time bank before being acted for.
+            const TournamentEntrant *e = FPlay->At(table, c.TurnSeat);
+            const bool here = e && Connected(static_cast<std::int32_t>(e->Id));
+            if (here && !c.Bank.isValid()) {
+                if (const int seconds = engine.StartTimeBank(c.TurnSeat); seconds > 0) {
+                    c.Bank.start();
+                    c.Turn->start(seconds * 1000);
+                    Pump(table);
+                    return;
+                }
+            }
+            if (c.Bank.isValid()) // the whole bank is gone
+                engine.ChargeTimeBank(
+                    c.TurnSeat,
+                    std::max<std::int64_t>(
+                        c.Bank.elapsed(),
+                        std::int64_t{engine.Bank().Seconds(engine.Seat(c.TurnSeat).FPlayerId)} * 1000));
+            engine.TimeOut(c.TurnSeat);
+        }
+        c.Bank.invalidate();
         c.TurnSeat = 0;
         Pump(table);
     } catch (const std::exception &e) {

@@ -3,6 +3,7 @@
 #include "tables/GameMessages.h"
 #include "tournaments/TournamentPlay.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
@@ -90,6 +91,7 @@ private:
         std::unique_ptr<QTimer> Turn, Robot, NextHand;
         int TurnSeat = 0;
         bool HandRunning = false;
+        QElapsedTimer Bank; // runs while the player to act draws on the time bank
     };
     TableClock &Clock(int table);
     void Pump(int table);

@@ -8,6 +8,7 @@ import {
   attrInt, attrStr, attrAmount, attrFlag, send, effect, isReplay, mySeat, seatFromElement,
   turnFromElement, potFromElement, addHistory, addChat, setNotice, requestAvatar, sendAction,
 } from './state.js';
+import { onTimeBank, askAttention } from './timebank.js';
 
 const money = (ctx, cents) => tableAmount(cents, ctx.state.table);
 const seatName = (ctx, n) => {
@@ -288,6 +289,7 @@ function onTurnStarted(ctx) {
   }
   effect(ctx, 'sound', { name: 'turn' });
   if (!state.windowActive) send(ctx, 'windowstate');
+  askAttention(ctx, 'turn');
 }
 
 function onTurn(ctx, el) {
@@ -526,6 +528,7 @@ export const GAME_HANDLERS = {
   post: onPost,
   deal: onDeal,
   turn: onTurn,
+  timebank: onTimeBank,
   action: onAction,
   return: onReturn,
   street: onStreet,

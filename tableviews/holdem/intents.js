@@ -1,6 +1,7 @@
 // What the player does at the table: each intent checks that it makes sense now and turns into
 // messages for the client (game actions for the server, or requests the client serves itself).
 
+import { HUD_INTENTS } from './hud.js';
 import { wireAmount } from './money.js';
 import { clone, send, sendAction, isReplay, mySeat, setNotice } from './state.js';
 import { betLimits, clampBet, sliderStep } from './betting.js';
@@ -263,6 +264,7 @@ function simple(name, attrs = () => ({})) {
 }
 
 export const INTENTS = {
+  ...HUD_INTENTS,
   openBuyIn,
   openRebuy,
   sit,

@@ -2,7 +2,7 @@
 // played and the view's answers sent back; the player's clicks become intents.
 
 import { installBridge } from './bridge.js';
-import { startView, receive, replayStep } from './view.js';
+import { startView, receive, replayStep, tick } from './view.js';
 import { perform } from './intents.js';
 import { seatsHtml, boardHtml, potsHtml, titleText, chatHtml, historyHtml, brokenImages } from './render.js';
 import { controlsModel } from './controls.js';
@@ -11,6 +11,8 @@ import { formatAmount, parseAmount, wireAmount, tableAmount, isMoneyTable } from
 import { STAGE } from './games.js';
 import { playSound, soundsToPlay } from './sound.js';
 import { escapeXml as esc } from './xml.js';
+import { hudPopupHtml } from './hud.js';
+import { hurryDue } from './timebank.js';
 
 const $ = (id) => document.getElementById(id);
 const REPLAY_STEP_MS = 900;
@@ -170,6 +172,10 @@ function renderDialogs(now) {
     $('countdown').textContent = cd.kind === 'break' ? `Break — play resumes in ${mmss}` : `The tournament starts in ${mmss}`;
   }
   toggle($('menu'), ui.menu);
+  const hudPopup = hudPopupHtml(state);
+  toggle($('hudPopup'), !!hudPopup);
+  if (hudPopup) setHtml($('hudPopup'), hudPopup);
+  $('hudToggle').textContent = state.hud && state.hud.hidden ? 'Show the HUD at this table' : 'Hide the HUD at this table';
   for (const input of document.querySelectorAll('#menu [data-option]')) {
     const value = state.options[input.dataset.option];
     if (input.type === 'checkbox') input.checked = value === '1';
@@ -353,7 +359,8 @@ function start() {
     const bubbles = t && Object.values(t.seatMap).some((s) => s.bubble && live(s.bubble.until));
     const moving = (t && t.turn) || bubbles || (state.countdown && live(state.countdown.until)) || (state.notice && live(state.notice.until)) ||
       (state.buyIn && state.buyIn.until && live(state.buyIn.until));
-    if (moving) render();
+    if (hurryDue(state, now)) apply(tick(state, now));
+    else if (moving) render();
   }, TICK_MS);
 }
 

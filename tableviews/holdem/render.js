@@ -5,9 +5,11 @@
 import { escapeXml as esc } from './xml.js';
 import { cardSvg, isCard } from './cards.js';
 import { tableAmount, tableShortAmount } from './money.js';
-import { seatPositions, betPosition, LIMIT_TITLE } from './games.js';
+import { seatPositions, betPosition, LIMIT_TITLE, STAGE } from './games.js';
 import { mySeat } from './state.js';
 import { potTotal } from './betting.js';
+import { turnTimerHtml } from './timebank.js';
+import { seatHudHtml } from './hud.js';
 
 const TOP_HALF_Y = 170;
 
@@ -95,13 +97,7 @@ function seatHtml(state, table, seat, pos, now, me) {
   const note = seat.userid > 0 && seat.n !== me
     ? `<button class="noteicon${state.notes[seat.userid] ? ' has' : ''}" data-notes="${seat.userid}" title="Notes about ${esc(seat.name)}">&#9998;</button>`
     : '';
-  let timer = '';
-  if (acting && turn.time > 0) {
-    const left = Math.max(0, turn.deadline - now);
-    const frac = Math.max(0, Math.min(1, left / (turn.time * 1000)));
-    const urgent = left < 5000 ? ' urgent' : '';
-    timer = `<div class="timer${urgent}"><div class="timerbar" style="width:${(frac * 100).toFixed(1)}%"></div></div><div class="seconds${urgent}">${Math.ceil(left / 1000)}</div>`;
-  }
+  const timer = acting ? turnTimerHtml(turn, now) : '';
   const status = seat.state === 'sitout' ? 'Sitting out' : seat.state === 'allin' ? 'All-in' : tableAmount(seat.stack, table);
   const tag = seat.action && seat.action !== 'allin' && !acting ? `<div class="actiontag ${esc(seat.action)}">${esc(actionWord(seat.action))}</div>` : '';
   let shown = '';
@@ -117,7 +113,7 @@ function seatHtml(state, table, seat, pos, now, me) {
     // The silhouette stays underneath, so a picture that is missing or broken still leaves a face.
     `<div class="avatar">${SILHOUETTE}${avatar ? `<img src="${esc(avatar)}" alt="">` : ''}</div>` +
     `<div class="plate"><div class="name">${noteDot(state, seat)}${esc(seat.name)}</div><div class="stack">${esc(status)}</div></div>` +
-    timer + note + tag + shown + bubble +
+    timer + note + tag + shown + bubble + seatHudHtml(state, seat, pos.x > STAGE.width / 2) +
     '</div>'
   );
 }

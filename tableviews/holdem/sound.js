@@ -98,6 +98,12 @@ const SOUNDS = {
     tone(c, o, { freq: 1320, start: 0.16, length: 0.25, level: 0.3 });
   },
   win: (c, o) => [523, 659, 784, 1047].forEach((f, i) => tone(c, o, { freq: f, start: i * 0.08, length: 0.22, level: 0.25 })),
+  // The time bank starts: two low notes; the last seconds: three short high ones.
+  timebank: (c, o) => {
+    tone(c, o, { freq: 520, length: 0.16, level: 0.3, type: 'triangle' });
+    tone(c, o, { freq: 390, start: 0.16, length: 0.24, level: 0.3, type: 'triangle' });
+  },
+  hurry: (c, o) => [0, 0.14, 0.28].forEach((start) => tone(c, o, { freq: 1760, start, length: 0.08, level: 0.25 })),
   chat: (c, o) => tone(c, o, { freq: 1480, length: 0.06, level: 0.12 }),
   sit: (c, o) => tone(c, o, { freq: 660, length: 0.1, level: 0.2 }),
 };

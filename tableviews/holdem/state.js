@@ -132,7 +132,7 @@ export function seatFromElement(el, n) {
 
 export function turnFromElement(el, now) {
   const time = Math.max(0, attrInt(el, 'time'));
-  return {
+  const turn = {
     seat: attrInt(el, 'seat'),
     time,
     timebank: Math.max(0, attrInt(el, 'timebank')),
@@ -145,6 +145,13 @@ export function turnFromElement(el, now) {
     deadline: now + time * 1000,
     acted: false,
   };
+  // A snapshot taken while the seat draws on its time bank: the clock shows the bank.
+  if (attrFlag(el, 'banking')) {
+    turn.banking = true;
+    turn.time = turn.timebank;
+    turn.deadline = now + turn.timebank * 1000;
+  }
+  return turn;
 }
 
 export function potFromElement(el) {

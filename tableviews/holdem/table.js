@@ -528,7 +528,7 @@ function seatFromElement(el, n) {
 
 function turnFromElement(el, now) {
   const time = Math.max(0, attrInt(el, 'time'));
-  return {
+  const turn = {
     seat: attrInt(el, 'seat'),
     time,
     timebank: Math.max(0, attrInt(el, 'timebank')),
@@ -541,6 +541,13 @@ function turnFromElement(el, now) {
     deadline: now + time * 1000,
     acted: false,
   };
+  // A snapshot taken while the seat draws on its time bank: the clock shows the bank.
+  if (attrFlag(el, 'banking')) {
+    turn.banking = true;
+    turn.time = turn.timebank;
+    turn.deadline = now + turn.timebank * 1000;
+  }
+  return turn;
 }
 
 function potFromElement(el) {
@@ -574,6 +581,192 @@ function requestAvatar(ctx, seat) {
   send(ctx, 'getavatarlogo', { userid: String(seat.userid), version: String(seat.avatar) });
 }
 return { VIEW_VERSION, VIEW_SIZE, CHAT_LIMIT, DEFAULT_OPTIONS, createState, clone, attrInt, attrStr, attrAmount, attrFlag, send, sendAction, effect, isReplay, mySeat, seatFromElement, turnFromElement, potFromElement, addHistory, addChat, setNotice, requestAvatar };
+})();
+
+// ---- hud.js
+modules['hud.js'] = (() => {
+// The HUD: a compact line of figures under each other player's seat, from the hands this client
+// saw that player play (the client keeps them and sends "hud" messages), a popup of the details
+// on click, and a switch per table. Figures arrive as counts; the percentages are worked out here.
+
+const { escapeXml: esc } = modules['xml.js'];
+const { attrInt, attrStr, send, isReplay, mySeat } = modules['state.js'];
+const COUNTS = ['hands', 'vpip', 'pfr', 'threebet', 'threebetchances', 'aggressive', 'calls', 'sawflop', 'showdowns'];
+
+function hudState(state) {
+  if (!state.hud) state.hud = { enabled: true, hidden: false, players: {}, asked: '', popup: '' };
+  return state.hud;
+}
+
+// "hud": the client's figures for some players; `enabled` "0" when the player switched the HUD off.
+function onHud(ctx, el) {
+  const hud = hudState(ctx.state);
+  hud.enabled = attrStr(el, 'enabled', '1') !== '0';
+  for (const p of el.children) {
+    if (p.name !== 'player') continue;
+    const name = attrStr(p, 'name');
+    if (!name) continue;
+    hud.players[name] = Object.fromEntries(COUNTS.map((k) => [k, Math.max(0, attrInt(p, k))]));
+  }
+}
+
+// Asks the client for the figures of the players seated now whenever that set changes.
+function askSeatHud(ctx) {
+  const state = ctx.state;
+  if (!state.table || isReplay(state)) return;
+  const me = mySeat(state);
+  const names = Object.values(state.table.seatMap)
+    .filter((s) => s.n !== me && s.name)
+    .map((s) => s.name)
+    .sort();
+  const hud = hudState(state);
+  const key = names.join('\n');
+  if (!names.length || key === hud.asked) return;
+  hud.asked = key;
+  send(ctx, 'gethud', {}, names.map((name) => ({ name: 'player', attrs: { name }, children: [] })));
+}
+
+const percent = (part, whole) => (whole > 0 ? Math.round((100 * part) / whole) : null);
+
+// The figures of one player as the HUD shows them; null for a player not seen in any hand.
+function hudFigures(counts) {
+  if (!counts || !(counts.hands > 0)) return null;
+  const af = counts.calls > 0 ? counts.aggressive / counts.calls : counts.aggressive > 0 ? counts.aggressive : null;
+  return {
+    hands: counts.hands,
+    vpip: percent(counts.vpip, counts.hands),
+    pfr: percent(counts.pfr, counts.hands),
+    threebet: percent(counts.threebet, counts.threebetchances),
+    af: af === null ? null : Math.round(af * 10) / 10,
+    wtsd: percent(counts.showdowns, counts.sawflop),
+  };
+}
+
+const show = (v) => (v === null ? '–' : String(v));
+
+// "VPIP/PFR/AF · hands", e.g. "24/18/2.5 · 57".
+function hudLine(figures) {
+  return `${show(figures.vpip)}/${show(figures.pfr)}/${show(figures.af)} · ${figures.hands}`;
+}
+
+function visible(state) {
+  const hud = state.hud;
+  return !!hud && hud.enabled && !hud.hidden && !isReplay(state);
+}
+
+// The line at a seat (none for the player's own seat); `rightHalf` seats near the right edge
+// of the table put it on their inner side.
+function seatHudHtml(state, seat, rightHalf = false) {
+  if (!visible(state) || seat.n === mySeat(state)) return '';
+  const figures = hudFigures(state.hud.players[seat.name]);
+  if (!figures) return '';
+  return `<button class="hudline${rightHalf ? ' inner' : ''}" data-intent="openHud" data-args='{"seat":${Number(seat.n)}}' title="HUD: VPIP / PFR / aggression · hands">${esc(hudLine(figures))}</button>`;
+}
+
+// The details of the player whose line was clicked.
+function hudPopupHtml(state) {
+  if (!visible(state) || !state.hud.popup) return '';
+  const name = state.hud.popup;
+  const f = hudFigures(state.hud.players[name]);
+  if (!f) return '';
+  const pct = (v) => (v === null ? '–' : `${v} %`);
+  const rows = [
+    ['Hands', String(f.hands)],
+    ['VPIP (voluntarily put money in)', pct(f.vpip)],
+    ['PFR (raised before the flop)', pct(f.pfr)],
+    ['3-bet', pct(f.threebet)],
+    ['Aggression factor', show(f.af)],
+    ['Went to showdown', pct(f.wtsd)],
+  ];
+  return `<h2>${esc(name)}</h2><table class="hudtable">${rows.map(([k, v]) => `<tr><td>${esc(k)}</td><td>${esc(v)}</td></tr>`).join('')}</table>` +
+    '<div class="dialogbuttons"><button class="gold" data-intent="closeHud">Close</button></div>';
+}
+
+const HUD_INTENTS = {
+  openHud(ctx, { seat }) {
+    const s = ctx.state.table && ctx.state.table.seatMap[seat];
+    if (s) hudState(ctx.state).popup = s.name;
+  },
+  closeHud(ctx) {
+    hudState(ctx.state).popup = '';
+  },
+  // The HUD on or off at this table only.
+  toggleHud(ctx) {
+    const hud = hudState(ctx.state);
+    hud.hidden = !hud.hidden;
+    if (hud.hidden) hud.popup = '';
+  },
+};
+return { hudState, onHud, askSeatHud, hudFigures, hudLine, seatHudHtml, hudPopupHtml, HUD_INTENTS };
+})();
+
+// ---- timebank.js
+modules['timebank.js'] = (() => {
+// The turn clock and its time bank. When a seat's turn time runs out the server starts that
+// player's time bank (a "timebank" element) and the countdown switches to it, drawn in its own
+// colour with the bank's seconds. The player's own turn asks the client for attention (a window
+// flash or task-bar alert) when it starts, when the bank starts and when 5 s remain in all.
+
+const { attrInt, send, effect, isReplay, mySeat } = modules['state.js'];
+const HURRY_MS = 5000;
+
+function askAttention(ctx, reason) {
+  send(ctx, 'attention', { reason });
+}
+
+function ownTurn(state) {
+  const turn = state.table && state.table.turn;
+  return turn && !isReplay(state) && !turn.acted && turn.seat === mySeat(state) ? turn : null;
+}
+
+// Milliseconds the player to act has left, the bank included while it has not started.
+function timeLeft(turn, now) {
+  return Math.max(0, turn.deadline - now) + (turn.banking ? 0 : turn.timebank * 1000);
+}
+
+// "timebank": the seat's turn time is over and its bank of `time` seconds now runs.
+function onTimeBank(ctx, el) {
+  const turn = ctx.state.table && ctx.state.table.turn;
+  if (!turn || turn.seat !== attrInt(el, 'seat')) return;
+  const seconds = Math.max(0, attrInt(el, 'time'));
+  turn.banking = true;
+  turn.time = seconds;
+  turn.timebank = seconds;
+  turn.deadline = ctx.now + seconds * 1000;
+  turn.hurried = false;
+  if (!ownTurn(ctx.state)) return;
+  effect(ctx, 'sound', { name: 'timebank' });
+  askAttention(ctx, 'timebank');
+}
+
+// Whether the clock has something to say now (cheap: checked on every tick of the page).
+function hurryDue(state, now) {
+  const turn = ownTurn(state);
+  return !!turn && !turn.hurried && timeLeft(turn, now) <= HURRY_MS;
+}
+
+// On the clock's tick: the last seconds of the player's own turn sound once and ask for attention.
+function turnTick(ctx) {
+  if (!hurryDue(ctx.state, ctx.now)) return;
+  ctx.state.table.turn.hurried = true;
+  effect(ctx, 'sound', { name: 'hurry' });
+  askAttention(ctx, 'hurry');
+}
+
+// The countdown under the acting seat: the turn time as a gold bar, the time bank as a blue one
+// captioned "Time bank"; red in the last seconds.
+function turnTimerHtml(turn, now) {
+  if (!turn || !(turn.time > 0)) return '';
+  const left = Math.max(0, turn.deadline - now);
+  const frac = Math.max(0, Math.min(1, left / (turn.time * 1000)));
+  const urgent = timeLeft(turn, now) < HURRY_MS ? ' urgent' : '';
+  const bank = turn.banking ? ' bank' : '';
+  const title = !turn.banking && turn.timebank > 0 ? ` title="Time bank: ${turn.timebank} s"` : '';
+  const caption = turn.banking ? `<div class="banklabel${urgent}">Time bank</div>` : '';
+  return `<div class="timer${urgent}${bank}"${title}><div class="timerbar" style="width:${(frac * 100).toFixed(1)}%"></div></div>` +
+    `<div class="seconds${urgent}${bank}">${Math.ceil(left / 1000)}</div>${caption}`;
+}
+return { HURRY_MS, askAttention, timeLeft, onTimeBank, hurryDue, turnTick, turnTimerHtml };
 })();
 
 // ---- games.js
@@ -681,6 +874,7 @@ const { gameKey, gameInfo, LIMIT_TITLE, stageOfStreet, isPastFirstRound } = modu
 const { parseCards, parseUp } = modules['cards.js'];
 const { tableAmount } = modules['money.js'];
 const { attrInt, attrStr, attrAmount, attrFlag, send, effect, isReplay, mySeat, seatFromElement, turnFromElement, potFromElement, addHistory, addChat, setNotice, requestAvatar, sendAction } = modules['state.js'];
+const { onTimeBank, askAttention } = modules['timebank.js'];
 const money = (ctx, cents) => tableAmount(cents, ctx.state.table);
 const seatName = (ctx, n) => {
   const s = ctx.state.table && ctx.state.table.seatMap[n];
@@ -960,6 +1154,7 @@ function onTurnStarted(ctx) {
   }
   effect(ctx, 'sound', { name: 'turn' });
   if (!state.windowActive) send(ctx, 'windowstate');
+  askAttention(ctx, 'turn');
 }
 
 function onTurn(ctx, el) {
@@ -1198,6 +1393,7 @@ const GAME_HANDLERS = {
   post: onPost,
   deal: onDeal,
   turn: onTurn,
+  timebank: onTimeBank,
   action: onAction,
   return: onReturn,
   street: onStreet,
@@ -1231,6 +1427,8 @@ modules['view.js'] = (() => {
 // taken from the client is answered with "readytoreceive", even one that could not be read, so the
 // client's queue never stalls.
 
+const { onHud, askSeatHud } = modules['hud.js'];
+const { turnTick } = modules['timebank.js'];
 const { parseXml, xml } = modules['xml.js'];
 const { parseAmount } = modules['money.js'];
 const { createState, clone, attrInt, attrStr, attrFlag, send, setNotice, isReplay, VIEW_SIZE, VIEW_VERSION, DEFAULT_OPTIONS } = modules['state.js'];
@@ -1401,6 +1599,7 @@ const CLIENT_HANDLERS = {
   getnotes: onNotes,
   notelabels: onLabelPalette,
   gaaction: onGameAction,
+  hud: onHud,
 };
 
 function context(state, now) {
@@ -1428,6 +1627,7 @@ function receive(state, text, now = Date.now()) {
     const handler = CLIENT_HANDLERS[el.name];
     if (handler) handler(ctx, el);
     askSeatNotes(ctx);
+    askSeatHud(ctx);
   } catch (err) {
     ctx.events.push({ kind: 'error', message: String(err && err.message) });
     // Keep what was valid before the failure; answer all the same.
@@ -1435,6 +1635,13 @@ function receive(state, text, now = Date.now()) {
     ctx.out = [];
   }
   ctx.out.push(xml('readytoreceive'));
+  return result(ctx);
+}
+
+// The page clock's tick: the last seconds of the player's own turn (see timebank.js).
+function tick(state, now = Date.now()) {
+  const ctx = context(state, now);
+  turnTick(ctx);
   return result(ctx);
 }
 
@@ -1451,7 +1658,7 @@ function replayStep(state, now = Date.now()) {
   replay.done = replay.queue.length === 0;
   return { ...result(ctx), done: replay.done };
 }
-return { CLIENT_HANDLERS, startView, receive, replayStep };
+return { CLIENT_HANDLERS, startView, receive, tick, replayStep };
 })();
 
 // ---- betting.js
@@ -1661,6 +1868,7 @@ modules['intents.js'] = (() => {
 // What the player does at the table: each intent checks that it makes sense now and turns into
 // messages for the client (game actions for the server, or requests the client serves itself).
 
+const { HUD_INTENTS } = modules['hud.js'];
 const { wireAmount } = modules['money.js'];
 const { clone, send, sendAction, isReplay, mySeat, setNotice } = modules['state.js'];
 const { betLimits, clampBet, sliderStep } = modules['betting.js'];
@@ -1922,6 +2130,7 @@ function simple(name, attrs = () => ({})) {
 }
 
 const INTENTS = {
+  ...HUD_INTENTS,
   openBuyIn,
   openRebuy,
   sit,
@@ -1977,9 +2186,11 @@ modules['render.js'] = (() => {
 const { escapeXml: esc } = modules['xml.js'];
 const { cardSvg, isCard } = modules['cards.js'];
 const { tableAmount, tableShortAmount } = modules['money.js'];
-const { seatPositions, betPosition, LIMIT_TITLE } = modules['games.js'];
+const { seatPositions, betPosition, LIMIT_TITLE, STAGE } = modules['games.js'];
 const { mySeat } = modules['state.js'];
 const { potTotal } = modules['betting.js'];
+const { turnTimerHtml } = modules['timebank.js'];
+const { seatHudHtml } = modules['hud.js'];
 const TOP_HALF_Y = 170;
 
 // A player without a picture shows a neutral silhouette: letters on a round token would read
@@ -2066,13 +2277,7 @@ function seatHtml(state, table, seat, pos, now, me) {
   const note = seat.userid > 0 && seat.n !== me
     ? `<button class="noteicon${state.notes[seat.userid] ? ' has' : ''}" data-notes="${seat.userid}" title="Notes about ${esc(seat.name)}">&#9998;</button>`
     : '';
-  let timer = '';
-  if (acting && turn.time > 0) {
-    const left = Math.max(0, turn.deadline - now);
-    const frac = Math.max(0, Math.min(1, left / (turn.time * 1000)));
-    const urgent = left < 5000 ? ' urgent' : '';
-    timer = `<div class="timer${urgent}"><div class="timerbar" style="width:${(frac * 100).toFixed(1)}%"></div></div><div class="seconds${urgent}">${Math.ceil(left / 1000)}</div>`;
-  }
+  const timer = acting ? turnTimerHtml(turn, now) : '';
   const status = seat.state === 'sitout' ? 'Sitting out' : seat.state === 'allin' ? 'All-in' : tableAmount(seat.stack, table);
   const tag = seat.action && seat.action !== 'allin' && !acting ? `<div class="actiontag ${esc(seat.action)}">${esc(actionWord(seat.action))}</div>` : '';
   let shown = '';
@@ -2088,7 +2293,7 @@ function seatHtml(state, table, seat, pos, now, me) {
     // The silhouette stays underneath, so a picture that is missing or broken still leaves a face.
     `<div class="avatar">${SILHOUETTE}${avatar ? `<img src="${esc(avatar)}" alt="">` : ''}</div>` +
     `<div class="plate"><div class="name">${noteDot(state, seat)}${esc(seat.name)}</div><div class="stack">${esc(status)}</div></div>` +
-    timer + note + tag + shown + bubble +
+    timer + note + tag + shown + bubble + seatHudHtml(state, seat, pos.x > STAGE.width / 2) +
     '</div>'
   );
 }
@@ -2303,6 +2508,12 @@ const SOUNDS = {
     tone(c, o, { freq: 1320, start: 0.16, length: 0.25, level: 0.3 });
   },
   win: (c, o) => [523, 659, 784, 1047].forEach((f, i) => tone(c, o, { freq: f, start: i * 0.08, length: 0.22, level: 0.25 })),
+  // The time bank starts: two low notes; the last seconds: three short high ones.
+  timebank: (c, o) => {
+    tone(c, o, { freq: 520, length: 0.16, level: 0.3, type: 'triangle' });
+    tone(c, o, { freq: 390, start: 0.16, length: 0.24, level: 0.3, type: 'triangle' });
+  },
+  hurry: (c, o) => [0, 0.14, 0.28].forEach((start) => tone(c, o, { freq: 1760, start, length: 0.08, level: 0.25 })),
   chat: (c, o) => tone(c, o, { freq: 1480, length: 0.06, level: 0.12 }),
   sit: (c, o) => tone(c, o, { freq: 660, length: 0.1, level: 0.2 }),
 };
@@ -2328,7 +2539,7 @@ modules['main.js'] = (() => {
 // played and the view's answers sent back; the player's clicks become intents.
 
 const { installBridge } = modules['bridge.js'];
-const { startView, receive, replayStep } = modules['view.js'];
+const { startView, receive, replayStep, tick } = modules['view.js'];
 const { perform } = modules['intents.js'];
 const { seatsHtml, boardHtml, potsHtml, titleText, chatHtml, historyHtml, brokenImages } = modules['render.js'];
 const { controlsModel } = modules['controls.js'];
@@ -2337,6 +2548,8 @@ const { formatAmount, parseAmount, wireAmount, tableAmount, isMoneyTable } = mod
 const { STAGE } = modules['games.js'];
 const { playSound, soundsToPlay } = modules['sound.js'];
 const { escapeXml: esc } = modules['xml.js'];
+const { hudPopupHtml } = modules['hud.js'];
+const { hurryDue } = modules['timebank.js'];
 const $ = (id) => document.getElementById(id);
 const REPLAY_STEP_MS = 900;
 const TICK_MS = 250;
@@ -2495,6 +2708,10 @@ function renderDialogs(now) {
     $('countdown').textContent = cd.kind === 'break' ? `Break — play resumes in ${mmss}` : `The tournament starts in ${mmss}`;
   }
   toggle($('menu'), ui.menu);
+  const hudPopup = hudPopupHtml(state);
+  toggle($('hudPopup'), !!hudPopup);
+  if (hudPopup) setHtml($('hudPopup'), hudPopup);
+  $('hudToggle').textContent = state.hud && state.hud.hidden ? 'Show the HUD at this table' : 'Hide the HUD at this table';
   for (const input of document.querySelectorAll('#menu [data-option]')) {
     const value = state.options[input.dataset.option];
     if (input.type === 'checkbox') input.checked = value === '1';
@@ -2678,7 +2895,8 @@ function start() {
     const bubbles = t && Object.values(t.seatMap).some((s) => s.bubble && live(s.bubble.until));
     const moving = (t && t.turn) || bubbles || (state.countdown && live(state.countdown.until)) || (state.notice && live(state.notice.until)) ||
       (state.buyIn && state.buyIn.until && live(state.buyIn.until));
-    if (moving) render();
+    if (hurryDue(state, now)) apply(tick(state, now));
+    else if (moving) render();
   }, TICK_MS);
 }
 

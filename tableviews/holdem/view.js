@@ -3,6 +3,8 @@
 // taken from the client is answered with "readytoreceive", even one that could not be read, so the
 // client's queue never stalls.
 
+import { onHud, askSeatHud } from './hud.js';
+import { turnTick } from './timebank.js';
 import { parseXml, xml } from './xml.js';
 import { parseAmount } from './money.js';
 import {
@@ -177,6 +179,7 @@ export const CLIENT_HANDLERS = {
   getnotes: onNotes,
   notelabels: onLabelPalette,
   gaaction: onGameAction,
+  hud: onHud,
 };
 
 function context(state, now) {
@@ -204,6 +207,7 @@ export function receive(state, text, now = Date.now()) {
     const handler = CLIENT_HANDLERS[el.name];
     if (handler) handler(ctx, el);
     askSeatNotes(ctx);
+    askSeatHud(ctx);
   } catch (err) {
     ctx.events.push({ kind: 'error', message: String(err && err.message) });
     // Keep what was valid before the failure; answer all the same.
@@ -211,6 +215,13 @@ export function receive(state, text, now = Date.now()) {
     ctx.out = [];
   }
   ctx.out.push(xml('readytoreceive'));
+  return result(ctx);
+}
+
+// The page clock's tick: the last seconds of the player's own turn (see timebank.js).
+export function tick(state, now = Date.now()) {
+  const ctx = context(state, now);
+  turnTick(ctx);
   return result(ctx);
 }
 

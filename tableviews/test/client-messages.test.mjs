@@ -80,6 +80,8 @@ test('the first snapshot starts the game, asks for the balance, waiting-list sta
     // The notes of the other players, once each, for the labels on their seats.
     '<getnotes foruserid="7"/>',
     '<getnotes foruserid="8"/>',
+    // The HUD figures of the other players seated.
+    '<gethud><player name="a"/><player name="b"/></gethud>',
     '<readytoreceive/>',
   ]);
   // A later snapshot (after a reconnection) neither restarts the game nor asks for pictures again.
@@ -134,9 +136,10 @@ test('the player\'s turn in an inactive window asks the client to show the table
   const msgs = fixture('holdem-midhand.txt');
   const before = play(msgs.slice(0, -1));
   const inactive = receive(receive(before.state, '<windowstate active="0"/>').state, msgs[msgs.length - 1]);
-  assert.deepEqual(inactive.out, ['<windowstate/>', '<readytoreceive/>']);
+  assert.deepEqual(inactive.out, ['<windowstate/>', '<attention reason="turn"/>', '<readytoreceive/>']);
+  // The alert is asked for in an active window too: the client flashes only a window in the back.
   const active = receive(before.state, msgs[msgs.length - 1]);
-  assert.deepEqual(active.out, ['<readytoreceive/>']);
+  assert.deepEqual(active.out, ['<attention reason="turn"/>', '<readytoreceive/>']);
 });
 
 test('a replay plays the hand from the init message and sends no game actions', () => {

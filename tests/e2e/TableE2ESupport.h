@@ -51,6 +51,7 @@ protected:
         config.HttpPort = 0;
         config.Demo = true;
         config.PasswordIterations = 1000;
+        config.LiveTablesPerBand = 0; // tables rest until the test's player comes
         config.SystemFilesDir = QStringLiteral(CR_SOURCE_DIR "/server/data/system");
         config.TableViewsDir = QStringLiteral(CR_SOURCE_DIR "/tableviews/holdem");
         ConfigureServer(config);

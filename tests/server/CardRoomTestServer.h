@@ -46,6 +46,7 @@ inline cr::ServerConfig TestConfig(const QString &dataDir)
     c.HttpPort = 0;
     c.Demo = true;               // makes the TLS certificates
     c.PasswordIterations = 1000; // fast hashes keep the suite quick
+    c.LiveTablesPerBand = 0;     // tables rest until a test sits down or watches
     c.SystemFilesDir = QStringLiteral(CR_SOURCE_DIR "/server/data/system");
     c.TableViewsDir = QStringLiteral(CR_SOURCE_DIR "/tableviews/holdem");
     return c;

@@ -193,7 +193,7 @@ TEST(TablePlay, DisconnectedPlayerIsActedForKeepsTheSeatAndGetsTheSnapshotBack)
     EXPECT_EQ(Conserved(rig, userId, table), conserved);
 }
 
-TEST(TablePlay, TimeOutActsForThePlayerAndSitsAFolderOut)
+TEST(TablePlay, TimeOutDrawsOnTheTimeBankThenActsForThePlayerAndSitsAFolderOut)
 {
     TableRig rig;
     ASSERT_TRUE(rig.Ok);
@@ -207,7 +207,14 @@ TEST(TablePlay, TimeOutActsForThePlayerAndSitsAFolderOut)
     while (turn.Node && turn.Int("seat") != seat);
     ASSERT_TRUE(turn.Node);
     const bool canCheck = turn.Str("options").find("check") != std::string::npos;
-    table.TurnTimerTimer(); // the turn's time runs out
+    EXPECT_EQ(turn.Int("timebank"), 30) << "everyone sees the bank of the seat to act";
+    table.TurnTimerTimer(); // the turn's time runs out: the time bank starts
+    const GameElement bank = me.Until("timebank");
+    ASSERT_TRUE(bank.Node);
+    EXPECT_EQ(bank.Int("seat"), seat);
+    EXPECT_EQ(bank.Int("time"), 30);
+    EXPECT_EQ(table.Engine().ActorSeat(), seat) << "the bank gives more time, it does not act";
+    table.TurnTimerTimer(); // the bank runs out too
     GameElement action;
     do
         action = me.Until("action");
@@ -215,6 +222,7 @@ TEST(TablePlay, TimeOutActsForThePlayerAndSitsAFolderOut)
     ASSERT_TRUE(action.Node);
     EXPECT_EQ(action.Str("type"), canCheck ? "check" : "fold");
     EXPECT_EQ(action.Str("timeout"), "1");
+    EXPECT_EQ(table.Engine().Bank().Seconds(me.UserId()), 0) << "the bank was used up";
     if (!canCheck) {
         EXPECT_EQ(me.Until("sitout").Str("value"), "1");
         EXPECT_TRUE(table.Engine().Seat(seat).FSittingOut);

@@ -92,12 +92,30 @@ TEST(TournamentWire, RegisterGetTheStartOpenTheTableAndPlay)
     EXPECT_EQ(me.Until("error").Int("code"), 7);
 
     int hands = 0;
+    bool banked = false;
     while (hands < 4) {
         const GameElement e = me.Next();
         ASSERT_TRUE(e.Node) << "the table stopped after " << hands << " hands";
         if (e.Name() == "deal" && e.Int("seat") != mySeat)
             EXPECT_EQ(e.Str("cards").find_first_not_of("x "), std::string::npos) << "a robot's cards leaked";
-        else if (e.Name() == "turn" && e.Int("seat") == mySeat)
+        else if (e.Name() == "turn" && e.Int("seat") == mySeat && !banked) {
+            // The first turn runs out: the tournament's time bank starts, then runs out as well.
+            banked = true;
+            EXPECT_EQ(e.Int("timebank"), 30);
+            t.Tables()->TurnTimerTimer(1);
+            const GameElement bank = me.Until("timebank");
+            ASSERT_TRUE(bank.Node);
+            EXPECT_EQ(bank.Int("seat"), mySeat);
+            EXPECT_EQ(bank.Int("time"), 30);
+            t.Tables()->TurnTimerTimer(1);
+            GameElement acted;
+            do
+                acted = me.Until("action");
+            while (acted.Node && acted.Int("seat") != mySeat);
+            ASSERT_TRUE(acted.Node);
+            EXPECT_EQ(acted.Str("timeout"), "1");
+            EXPECT_EQ(t.Tables()->Play().Engine(1).Bank().Seconds(me.UserId()), 0);
+        } else if (e.Name() == "turn" && e.Int("seat") == mySeat)
             me.Game(e.Str("options").find("check") != std::string::npos ? "<act type=\"check\"/>"
                                                                         : "<act type=\"fold\"/>");
         else if (e.Name() == "handend")

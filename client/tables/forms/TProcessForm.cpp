@@ -7,6 +7,7 @@
 #include "tables/forms/TableViewPage.h"
 #include "tables/forms/TableViewSandbox.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -195,6 +196,13 @@ void TProcessForm::SetCaption(const QString &Caption)
 bool TProcessForm::IsActiveTable() const
 {
     return isActiveWindow();
+}
+
+void TProcessForm::AskAttention()
+{
+    // Flashes the task-bar entry (or bounces the dock icon) of a table in the background.
+    if (!isActiveWindow())
+        QApplication::alert(this);
 }
 
 void TProcessForm::closeEvent(QCloseEvent *Event)

@@ -37,6 +37,7 @@ public:
     void HideTable() override;
     void SetCaption(const QString &Caption) override;
     bool IsActiveTable() const override;
+    void AskAttention() override;
 
     // The view's FSCommand: only "SendMsg" (exact case) carries a message.
     void ShockwaveFlashFSCommand(const QString &Command, const QString &Args);

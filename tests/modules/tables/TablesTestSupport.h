@@ -36,6 +36,7 @@ struct ViewLog {
     QString caption;
     bool active = false;
     bool destroyed = false;
+    int attention = 0;
 };
 
 class FakeView : public cr::TableWindow {
@@ -54,6 +55,7 @@ public:
     void HideTable() override { ++FLog->hidden; }
     void SetCaption(const QString &Caption) override { FLog->caption = Caption; }
     bool IsActiveTable() const override { return FLog->active; }
+    void AskAttention() override { ++FLog->attention; }
 
 private:
     std::shared_ptr<ViewLog> FLog;
