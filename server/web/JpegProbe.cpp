@@ -19,7 +19,7 @@ struct ErrorManager {
     std::longjmp(reinterpret_cast<ErrorManager *>(info->err)->Jump, 1);
 }
 
-void OnMessage(j_common_ptr) {} // warnings are not printed
+void OnMessage(j_common_ptr) {} // warnings are counted (num_warnings), not printed
 } // namespace
 
 QSize JpegProbe::DecodedSize(const QByteArray &data)
@@ -50,8 +50,10 @@ QSize JpegProbe::DecodedSize(const QByteArray &data)
         jpeg_read_scanlines(&info, rows, 1);
     const QSize size(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
     jpeg_finish_decompress(&info);
+    // A warning (a cut-off file, corrupt data the decoder papered over) makes it unreadable too.
+    const bool clean = errors.Base.num_warnings == 0;
     jpeg_destroy_decompress(&info);
-    return size;
+    return clean ? size : QSize();
 }
 
 } // namespace cr
