@@ -238,6 +238,13 @@ void TLobbyModule::SendLogFile()
     const std::string base64 = cr::EncodeBase64(packed);
     const QString host = Settings().GetString(QStringLiteral("webservicehost"));
     const int userID = FLinks.UserID ? FLinks.UserID() : 0;
+    // The upload service keeps logs for logged-in players only.
+    if (userID <= 0) {
+        cr::MessagePresenter().Present(TMessagePresenter::Kind::Info,
+                                       QStringLiteral("Please log in before sending the log file."),
+                                       QStringLiteral("Information..."));
+        return;
+    }
     const QString remoteFolder = QStringLiteral("DAZLogs\\") + QString::number(userID);
     const QString buffer = QString::fromLatin1(base64.data(), static_cast<qsizetype>(base64.size()));
     const int size = static_cast<int>(packed.size());

@@ -213,4 +213,20 @@ TEST_F(LobbyTest, LogUploadWithoutLog)
     EXPECT_TRUE(presenter.shown.empty());
 }
 
+TEST_F(LobbyTest, LogUploadAsksForALogin)
+{
+    QFile file(dir.filePath(QStringLiteral("DAZ.log")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("one line\r\n");
+    file.close();
+    int uploads = 0;
+    lobby->Hooks().UserID = [] { return 0; };
+    lobby->Hooks().StartLogUpload.Set(nullptr, [&](const QString &, const QString &, const QString &, int,
+                                                   const QString &, const QString &) { ++uploads; });
+    lobby->SendLogFile();
+    EXPECT_EQ(uploads, 0);
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.shown[0].text, QStringLiteral("Please log in before sending the log file."));
+}
+
 } // namespace
