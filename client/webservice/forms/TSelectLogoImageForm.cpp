@@ -118,6 +118,9 @@ bool TSelectLogoImageForm::LoadPicture(const QString &FileName)
         return false;
     }
     FClean = picture;
+    // The frame is drawn on the window's background as the skin gives it.
+    ensurePolished();
+    FFrame = RenderFrame(Background(this));
     FSelection = LogoImaging::InitialSelection(FClean.size());
     FScale = std::min(double(ViewSide) / FClean.width(), double(ViewSide) / FClean.height());
     FDragging = FResizing = FMoved = false;
