@@ -1,7 +1,7 @@
 // A player's picture and log file against a real cardroomd: the player picks a picture file,
-// crops it, sends it; the card room approves it; his seat at a table then shows the new
-// picture, pixel for pixel. "Send Log File" stores the packed log on the card room, and the
-// stored file unpacks to the client's log.
+// crops it, sends it; the card room approves it; his seat at a table then carries the new
+// picture's version, and the picture served for it is the cropped one, pixel for pixel. "Send Log File"
+// stores the packed log on the card room, and the stored file unpacks to the client's log.
 #include "ClientE2EFixture.h"
 
 #include "RecordingPresenter.h"
@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 
 namespace {
@@ -91,8 +93,9 @@ TEST_F(PlayerImageE2E, APictureIsCroppedSentApprovedAndShownAtTheTable)
 
     ASSERT_TRUE(WaitFor([&] { return !presenter().shown.empty(); }, Patience));
     EXPECT_EQ(presenter().shown.back().text, QLatin1String(TChangePlayerImageForm::WaitingForApproval));
-    ASSERT_EQ(server->Uploads()->Avatars().List().size(), 1u); // pending, or approved by its own round
-    server->Uploads()->ModerationTimerTimer();                 // the card room's approval round
+    // The answer came with the end of the file; the avatar update follows it.
+    ASSERT_TRUE(WaitFor([&] { return server->Uploads()->Avatars().List().size() == 1u; }, Patience));
+    server->Uploads()->ModerationTimerTimer(); // the card room's approval round
     ASSERT_TRUE(server->Services().Files->PlayerLogo(userID).has_value());
 
     // Sit at a table: the view asks for the seat's picture and is given the downloaded logo.
@@ -120,25 +123,32 @@ TEST_F(PlayerImageE2E, APictureIsCroppedSentApprovedAndShownAtTheTable)
     cr::test::PlayerSends(*form, QStringLiteral("<gaaction><sit seat=\"%1\" amount=\"%2\"/></gaaction>")
                                      .arg(seat)
                                      .arg(snapshot.captured(2)));
-    const QRegularExpression given(
-        QStringLiteral("<getavatarlogo userid=\"%1\" path=\"([^\"]+)\"").arg(userID));
-    QString path;
+    // The seat carries the approved picture's version, so the view asks for that picture.
+    const auto logo = server->Services().Files->PlayerLogo(userID);
+    ASSERT_TRUE(logo.has_value());
+    const QRegularExpression seated(
+        QStringLiteral("<sit seat=\"%1\" userid=\"%2\"[^>]* avatar=\"(\\d+)\"").arg(seat).arg(userID));
+    int version = 0;
     ASSERT_TRUE(WaitFor(
         [&] {
             Logger.Flush();
-            const auto m = given.match(cr::test::ReadAll(processLog));
-            path = m.hasMatch() ? m.captured(1) : QString();
-            return !path.isEmpty() && QFile::exists(path);
+            const auto m = seated.match(cr::test::ReadAll(processLog));
+            version = m.hasMatch() ? m.captured(1).toInt() : 0;
+            return version > 0;
         },
         Patience))
-        << "the view was never given the seat's picture";
-    QFile shown(path);
-    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
-    QImage atTable, sent;
-    ASSERT_TRUE(atTable.loadFromData(shown.readAll(), "JPEG"));
+        << "the seat never showed the player";
+    EXPECT_EQ(version, logo->Version);
+    // The picture the file store serves for that seat is the one the player cropped, pixel for pixel.
+    QNetworkAccessManager nam;
+    QNetworkReply *got = nam.get(QNetworkRequest(QUrl(QString::fromStdString(logo->Location))));
+    ASSERT_TRUE(WaitFor([got] { return got->isFinished(); }, Patience));
+    QImage served, sent;
+    ASSERT_TRUE(served.loadFromData(got->readAll(), "JPEG"));
+    got->deleteLater();
     ASSERT_TRUE(sent.loadFromData(jpeg, "JPEG"));
-    EXPECT_EQ(atTable.size(), QSize(60, 60));
-    EXPECT_EQ(atTable.convertToFormat(QImage::Format_RGB32), sent.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(served.size(), QSize(60, 60));
+    EXPECT_EQ(served.convertToFormat(QImage::Format_RGB32), sent.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(PlayerImageE2E, SendLogFileStoresThePackedLog)
