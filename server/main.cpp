@@ -1,5 +1,6 @@
 // cardroomd: the card-room server. Prints one "listening ..." line once every listener is up.
 #include "app/CardRoomServer.h"
+#include "web/AvatarAdmin.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -24,15 +25,28 @@ int main(int argc, char **argv)
 
     cr::ServerConfig config;
     QString error;
-    if (!config.ApplyArguments(QCoreApplication::arguments(), &error)) {
-        std::fprintf(stderr,
-                     "cardroomd: %s\nusage: cardroomd [--demo] [--config FILE] [--data-dir DIR] "
-                     "[--listen-plain PORT] [--listen-blowfish PORT] [--listen-tls PORT] "
-                     "[--listen-http PORT] [--table-views DIR] [--system-files DIR] [--seed N] "
-                     "[--robot-delay MS] [--live-tables N]\n",
-                     qPrintable(error));
+    QStringList args = QCoreApplication::arguments();
+    QStringList avatarAction;
+    const bool operatorAction = cr::AvatarAdmin::TakeAction(args, avatarAction);
+    if (!config.ApplyArguments(args, &error)) {
+        std::fprintf(
+            stderr, "cardroomd: %s
+            usage
+            : cardroomd
+                [--demo][--config FILE]
+                [--data -
+                 dir DIR] "
+                          "[--listen-plain PORT] [--listen-blowfish PORT] [--listen-tls PORT] "
+                          "[--listen-http PORT] [--table-views DIR] [--system-files DIR] [--seed N] "
+                          "[--robot-delay MS] [--live-tables N]
+                          "
+                          "       cardroomd [--config FILE] [--data-dir DIR] avatars list|approve ID|reject ID
+                          ",
+            qPrintable(error));
         return 2;
     }
+    if (operatorAction)
+        return cr::AvatarAdmin::Run(config, avatarAction, stdout, stderr);
 
     // SIGINT and SIGTERM end the event loop, so the database is closed cleanly.
     if (::pipe(SignalPipe) == 0) {

@@ -154,6 +154,8 @@ public:
     // Read access.
     bool Logged() const { return FLogged; }
     int UserID() const { return FUserID; }
+    // The token the server handed this login for the upload web service; empty when logged out.
+    QString UploadToken() const { return FLogged ? FUploadToken : QString(); }
     const QString &LoginName() const { return FLoginName; }
     const QString &Password() const { return FPassword; }
     bool RememberLogin() const { return FRememberLogin; }
@@ -231,6 +233,7 @@ private:
     QString FLoginName;
     bool FRememberLogin = false;
     int FUserID = 0;
+    QString FUploadToken;
     Action FAfterLoginAction;
     QString FEmail;
     int FSexID = 0;

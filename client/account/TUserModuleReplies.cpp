@@ -62,6 +62,7 @@ void TUserModule::Do_Login(const pugi::xml_node &Node)
         Logger.Log(QStringLiteral("User logged as ") + FLoginName, 2);
         FUserID = Integer(Node, "userid");
         FLogged = FUserID > 0;
+        FUploadToken = Text(Node, "uploadtoken");
         // The login reply decides the flag alone: without the attribute it is false
         // until a profile says otherwise.
         FEmailValidated = Has(Node, "emailvalidated") && Flag(Node, "emailvalidated");
@@ -78,6 +79,7 @@ void TUserModule::Do_Register(const pugi::xml_node &Node)
         Logger.Log(QStringLiteral("User registered and logged as ") + FLoginName, 2);
         FUserID = Integer(Node, "userid");
         FLogged = FUserID > 0;
+        FUploadToken = Text(Node, "uploadtoken");
         OnRegistered();
         // A new account's credentials are always remembered.
         FRememberLogin = true;

@@ -62,6 +62,9 @@
 #include "ui/forms/TPictureMessageForm.h"
 #include "ui/forms/TTablePasswordForm.h"
 #include "ui/forms/TWelcomeMessageForm.h"
+#include "webservice/forms/TChangePlayerImageForm.h"
+#include "webservice/forms/TLogUploadForm.h"
+#include "webservice/forms/TSelectLogoImageForm.h"
 
 #include <QShortcut>
 
@@ -178,6 +181,9 @@ void BuildApplication(cr::AppBuilder &App)
     };
     App.Create(RecordedHandsForm);
     App.Create(RequestHandHistoryForm);
+    App.Create(SelectLogoImageForm);
+    App.Create(ChangePlayerImageForm);
+    App.Create(LogUploadForm);
 }
 
 void ReportStartFailure(const char *What)

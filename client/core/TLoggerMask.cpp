@@ -14,8 +14,8 @@ namespace {
 constexpr const char *Mask = "********";
 
 // The names whose values are secrets, in lower case.
-constexpr std::string_view SecretNames[] = {"password", "newpassword", "oldpassword",
-                                            "number",   "cvv",         "magicword"};
+constexpr std::string_view SecretNames[] = {"password", "newpassword", "oldpassword", "number",
+                                            "cvv",      "magicword",   "uploadtoken"};
 
 struct StringWriter final : pugi::xml_writer {
     std::string Text;

@@ -109,8 +109,8 @@ public:
         TEventSlot<> ShowLeaderBoardForm; // a leader board reply arrived
         TEventSlot<> ShowWelcomeModal;    // command 30
         TEventSlot<> ShowAboutModal;      // command 33
-        // The log upload worker: host, remote folder, file name, packed size, Base64 text
-        // and the archive flag text. Empty until the upload service lands.
+        // Replaces the log upload worker (host, remote folder, file name, packed size, Base64
+        // text, archive flag text); empty: the module starts the worker itself.
         TEventSlot<QString, QString, QString, int, QString, QString> StartLogUpload;
         // Opens a page of the card room's web site (default: the desktop's browser).
         std::function<void(const QUrl &)> OpenUrl;
@@ -209,6 +209,9 @@ public:
     TEventSlot<> OnCustomSupportFailed;
     // After every lobby command: the lobby window refreshes its menu states.
     TEventSlot<> OnCommandExecuted;
+    // The log upload under way: bytes sent of the total; then whether it arrived.
+    TEventSlot<qint64, qint64> OnLogUploadProgress;
+    TEventSlot<bool> OnLogUploadFinished;
 
 private:
     void DataModuleCreate();

@@ -9,6 +9,7 @@
 #include "core/TLogger.h"
 #include "core/TMessagePresenter.h"
 #include "core/TSessionModule.h"
+#include "webservice/THTTPPostThread.h"
 
 #include <QFile>
 #include <QUrl>
@@ -237,14 +238,28 @@ void TLobbyModule::SendLogFile()
     const std::string base64 = cr::EncodeBase64(packed);
     const QString host = Settings().GetString(QStringLiteral("webservicehost"));
     const int userID = FLinks.UserID ? FLinks.UserID() : 0;
-    const QString remoteFolder = QStringLiteral("DAZLogs\\") + QString::number(userID);
-    if (!FLinks.StartLogUpload(host, remoteFolder, QStringLiteral("DAZ.pack"),
-                               static_cast<int>(packed.size()),
-                               QString::fromLatin1(base64.data(), static_cast<qsizetype>(base64.size())),
-                               QStringLiteral("false"))) {
-        Logger.Log(QStringLiteral("LobbyModule.SendLogFile: the log upload service is not available yet"), 1);
+    // The upload service keeps logs for logged-in players only.
+    if (userID <= 0) {
         cr::MessagePresenter().Present(TMessagePresenter::Kind::Info,
-                                       QStringLiteral("Sending the log file is not available yet."),
+                                       QStringLiteral("Please log in before sending the log file."),
                                        QStringLiteral("Information..."));
+        return;
     }
+    const QString remoteFolder = QStringLiteral("DAZLogs\\") + QString::number(userID);
+    const QString buffer = QString::fromLatin1(base64.data(), static_cast<qsizetype>(base64.size()));
+    const int size = static_cast<int>(packed.size());
+    if (FLinks.StartLogUpload(host, remoteFolder, QStringLiteral("DAZ.pack"), size, buffer,
+                              QStringLiteral("false")))
+        return;
+    // The worker reports nothing (no callback); its progress and end go to the lobby window.
+    auto *worker = new THTTPPostThread(this, QStringLiteral("false"), false, 0, remoteFolder, host,
+                                       QStringLiteral("DAZ.pack"), size, size, buffer);
+    connect(worker, &THTTPPostThread::Progress, this,
+            [this](qint64 Sent, qint64 Total) { OnLogUploadProgress(Sent, Total); });
+    connect(worker, &THTTPPostThread::Finished, this, [this](bool Success) {
+        Logger.Log(QStringLiteral("LobbyModule.SendLogFile: ") +
+                       (Success ? QStringLiteral("log file sent") : QStringLiteral("log upload failed")),
+                   2);
+        OnLogUploadFinished(Success);
+    });
 }

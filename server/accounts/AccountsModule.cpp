@@ -174,6 +174,7 @@ void AccountsModule::LogIn(RequestContext &ctx, std::int32_t userId, const std::
             }
     session.UserId = userId;
     session.LoginName = loginName;
+    session.UploadToken = std::to_string(userId) + "." + RandomTokens::Token(32);
     FLoginStart[session.ConnectionId] = QDateTime::currentDateTimeUtc();
     ctx.Db().Exec(QStringLiteral("UPDATE users SET last_login_at = ? WHERE id = ?"), {Now(), userId});
     services.Log.Write("conn=" + std::to_string(session.ConnectionId) + " user " + std::to_string(userId) +
@@ -192,6 +193,7 @@ void AccountsModule::EndSession(ServerServices &services, Session &session)
                        std::to_string(session.UserId) + " logged out");
     session.UserId = 0;
     session.LoginName.clear();
+    session.UploadToken.clear();
 }
 
 void AccountsModule::OnLogout(ServerServices &services, const Session &session)

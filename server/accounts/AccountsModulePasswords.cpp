@@ -139,7 +139,7 @@ void AccountsModule::Do_Register(RequestContext &ctx)
             NotifyUserCreated(c.Services(), id);
             LogIn(c, id, login);
             ReplyBuilder r = c.NewReply();
-            r.Command("uoregister", result::Ok).Attr("userid", id);
+            r.Command("uoregister", result::Ok).Attr("userid", id).Attr("uploadtoken", c.Sess().UploadToken);
             c.Reply(r);
         });
 }
@@ -173,7 +173,10 @@ void AccountsModule::Do_Login(RequestContext &ctx)
             FFailures.erase(key);
             LogIn(c, user.Id, user.LoginName);
             ReplyBuilder r = c.NewReply();
-            r.Command("uologin", result::Ok).Attr("userid", user.Id).Attr("emailvalidated", user.Validated);
+            r.Command("uologin", result::Ok)
+                .Attr("userid", user.Id)
+                .Attr("emailvalidated", user.Validated)
+                .Attr("uploadtoken", c.Sess().UploadToken);
             c.Reply(r);
         });
 }

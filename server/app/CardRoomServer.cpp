@@ -108,7 +108,7 @@ bool CardRoomServer::Start(QString *error)
     if (FConfig.HttpPort >= 0) {
         auto *listener =
             new HttpListener({FConfig.HttpConnectionsPerAddress, FConfig.HttpHeaderTimeoutSeconds * 1000,
-                              FConfig.HttpKeepAliveSeconds * 1000},
+                              FConfig.HttpKeepAliveSeconds * 1000, FConfig.HttpMaxBodyBytes},
                              *FDescriptors, FLog, FHttp.get());
         if (!listener->listen(QHostAddress(FConfig.ListenAddress), static_cast<quint16>(FConfig.HttpPort)))
             return fail(QStringLiteral("cannot listen for HTTP on port %1").arg(FConfig.HttpPort));

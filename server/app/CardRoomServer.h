@@ -46,6 +46,7 @@ public:
 
     const Ports &ListeningPorts() const { return FPorts; }
     ServerServices &Services() { return *FServices; }
+    UploadService *Uploads() { return FUploads.get(); }
     const ServerConfig &Config() const { return FConfig; }
     ConnectionServer &Connections() { return *FConnections; }
     CommandRegistry &Registry() { return FRegistry; }

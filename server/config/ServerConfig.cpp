@@ -129,11 +129,17 @@ bool ServerConfig::LoadIni(const QString &path, QString *error)
         {"limits/validation_attempts_per_code", &ValidationAttemptsPerCode, 1},
         {"limits/validation_attempts_per_hour", &ValidationAttemptsPerHour, 1},
         {"limits/validation_code_hours", &ValidationCodeHours, 1},
+        {"limits/http_max_body_bytes", &HttpMaxBodyBytes, 64 * 1024},
+        {"limits/upload_max_bytes", &UploadMaxBytes, 1024},
+        {"limits/upload_expiry_seconds", &UploadExpirySeconds, 1},
+        {"limits/pending_uploads_per_user", &PendingUploadsPerUser, 1},
+        {"limits/log_quota_bytes_per_user", &LogQuotaBytesPerUser, 1024},
     };
     for (const LimitKey &l : limits) {
         ReadInt(ini, l.Key, *l.Target);
         *l.Target = std::max(*l.Target, l.Min); // a limit of zero would lock everyone out
     }
+    ReadInt(ini, "uploads/avatar_auto_approve_seconds", AvatarAutoApproveSeconds);
     return true;
 }
 
@@ -174,6 +180,8 @@ bool ServerConfig::ApplyArguments(const QStringList &args, QString *error)
         };
         if (a == QLatin1String("--demo")) {
             Demo = true;
+            if (AvatarAutoApproveSeconds < 0) // the demo shows the whole picture flow
+                AvatarAutoApproveSeconds = 3;
         } else if (a == QLatin1String("--config")) {
             ++i; // loaded above
         } else if (a == QLatin1String("--data-dir")) {

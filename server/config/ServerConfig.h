@@ -72,6 +72,12 @@ struct ServerConfig {
     int ValidationAttemptsPerCode = 5;       // wrong e-mail validation codes before the code is void
     int ValidationAttemptsPerHour = 10;      // wrong codes per account and hour, whatever the code
     int ValidationCodeHours = 48;            // a validation code expires after this
+    int HttpMaxBodyBytes = 12 << 20;         // a longer HTTP request body is refused (413) before it is read
+    int UploadMaxBytes = 8 << 20;            // one uploaded file (picture or packed log), decoded
+    int UploadExpirySeconds = 120;           // an upload not finished within this is dropped
+    int PendingUploadsPerUser = 4;           // unfinished uploads one player may hold
+    int LogQuotaBytesPerUser = 32 << 20;     // stored log files per player; the oldest go first
+    int AvatarAutoApproveSeconds = -1;       // >= 0: pictures are approved by themselves (demo: 3)
 
     // [run]
     bool Demo = false;

@@ -5,8 +5,9 @@
 
 namespace cr {
 
-HttpConnectionWatch::HttpConnectionWatch(QTcpSocket *socket, int headerTimeoutMs, int keepAliveMs)
-    : QObject(socket), FSocket(socket)
+HttpConnectionWatch::HttpConnectionWatch(QTcpSocket *socket, int headerTimeoutMs, int keepAliveMs,
+                                         qint64 maxBodyBytes)
+    : QObject(socket), FSocket(socket), FMaxBody(maxBodyBytes)
 {
     HeaderTimer.setSingleShot(true);
     HeaderTimer.setInterval(headerTimeoutMs);
@@ -36,7 +37,22 @@ void HttpConnectionWatch::IdleTimerTimer()
 void HttpConnectionWatch::ReadyRead()
 {
     IdleTimer.start();
+    if (FState == State::Refused) { // the rest of a refused request is dropped unread
+        FSocket->skip(FSocket->bytesAvailable());
+        return;
+    }
     Consume(FSocket->peek(FSocket->bytesAvailable()));
+}
+
+void HttpConnectionWatch::Refuse()
+{
+    // Everything received so far is taken away from the HTTP server, which so never sees
+    // the request; the answer goes out and the connection closes behind it.
+    FState = State::Refused;
+    HeaderTimer.stop();
+    FSocket->skip(FSocket->bytesAvailable());
+    FSocket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    FSocket->disconnectFromHost();
 }
 
 void HttpConnectionWatch::Consume(QByteArray bytes)
@@ -66,10 +82,16 @@ void HttpConnectionWatch::Consume(QByteArray bytes)
             FState = State::Idle;
             if (head.contains("\r\ntransfer-encoding:") && head.contains("chunked")) {
                 FState = State::ChunkedBody;
+                FChunkedSeen = 0;
             } else if (const qsizetype at = head.indexOf("\r\ncontent-length:"); at >= 0) {
                 const qsizetype from = at + 17;
                 const qsizetype to = head.indexOf("\r\n", from);
-                FBodyLeft = head.mid(from, to < 0 ? -1 : to - from).trimmed().toLongLong();
+                bool ok = false;
+                FBodyLeft = head.mid(from, to < 0 ? -1 : to - from).trimmed().toLongLong(&ok);
+                if (!ok || FBodyLeft < 0 || FBodyLeft > FMaxBody) {
+                    Refuse();
+                    return;
+                }
                 FState = FBodyLeft > 0 ? State::Body : State::Idle;
             }
             break;
@@ -83,7 +105,13 @@ void HttpConnectionWatch::Consume(QByteArray bytes)
             break;
         }
         case State::ChunkedBody:
-            return; // ends when the reply has gone out
+            // Ends when the reply has gone out; the framing counts against the cap too.
+            FChunkedSeen += bytes.size();
+            if (FChunkedSeen > FMaxBody + 4096)
+                Refuse();
+            return;
+        case State::Refused:
+            return;
         }
     }
 }

@@ -58,7 +58,7 @@ void HttpListener::incomingConnection(qintptr descriptor)
         FDescriptors.Closed();
     });
     // Connected before the HTTP server takes the socket, so the watch sees every byte first.
-    new HttpConnectionWatch(socket, FLimits.HeaderTimeoutMs, FLimits.KeepAliveMs);
+    new HttpConnectionWatch(socket, FLimits.HeaderTimeoutMs, FLimits.KeepAliveMs, FLimits.MaxBodyBytes);
     addPendingConnection(socket);
 }
 

@@ -19,6 +19,7 @@ public:
         int PerAddress = 32;
         int HeaderTimeoutMs = 10000;
         int KeepAliveMs = 15000;
+        qint64 MaxBodyBytes = 12 << 20;
     };
     HttpListener(const Limits &limits, DescriptorGuard &descriptors, ServerLog &log,
                  QObject *parent = nullptr);

@@ -65,9 +65,9 @@ void ServerLog::WriteMessage(std::string_view prefix, std::string_view xml)
 
 namespace {
 
-constexpr std::array<std::string_view, 9> SecretNames = {"password", "newpassword", "oldpassword",
-                                                         "number",   "cvv",         "expmonth",
-                                                         "expyear",  "magicword",   "validationcode"};
+constexpr std::array<std::string_view, 10> SecretNames = {
+    "password", "newpassword", "oldpassword", "number",         "cvv",
+    "expmonth", "expyear",     "magicword",   "validationcode", "uploadtoken"};
 constexpr const char *Hidden = "***";
 
 char Lower(char c)

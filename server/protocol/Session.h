@@ -18,6 +18,7 @@ struct Session {
     bool Handshaken = false;           // a "connect" was accepted on this connection
     std::int32_t UserId = 0;           // logged-in user, 0 when nobody is logged in
     std::string LoginName;             // of the logged-in user
+    std::string UploadToken;           // "<user id>.<random>": lets this login use the upload service
     std::string PeerAddress;           // for the log
     std::string PeerHost;              // the address alone: the key of the per-address limits
     std::int32_t AffiliateId = 0;      // from the handshake

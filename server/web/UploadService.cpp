@@ -7,21 +7,20 @@
 #include "protocol/ServerLog.h"
 #include "protocol/ServerServices.h"
 #include "protocol/Session.h"
+#include "web/JpegProbe.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <openssl/crypto.h>
 #include <pugixml.hpp>
 #include <sstream>
 
 namespace cr {
 
 namespace {
-constexpr std::size_t MaxPendingUploads = 64;
+constexpr std::size_t MaxPendingUploads = 256; // all players together
 
 bool PlainName(const QString &name)
 {
@@ -34,9 +33,24 @@ QString Param(const std::map<QString, QString> &p, const char *name)
     const auto it = p.find(QLatin1String(name));
     return it == p.end() ? QString() : it->second;
 }
+
+const QString False = QStringLiteral("false");
+const QString True = QStringLiteral("true");
 } // namespace
 
-UploadService::UploadService(ServerServices &services) : FServices(services) {}
+UploadService::UploadService(ServerServices &services)
+    : FServices(services), FAvatars(std::make_unique<AvatarQueue>(services.Db)),
+      FLogs(services.Config.DataDir, services.Config.LogQuotaBytesPerUser)
+{
+    ExpiryTimer.setInterval(std::max(1000, services.Config.UploadExpirySeconds * 1000 / 4));
+    connect(&ExpiryTimer, &QTimer::timeout, this, &UploadService::ExpiryTimerTimer);
+    ExpiryTimer.start();
+    ModerationTimer.setInterval(ModerationIntervalMs);
+    connect(&ModerationTimer, &QTimer::timeout, this, &UploadService::ModerationTimerTimer);
+    ModerationTimer.start();
+}
+
+UploadService::~UploadService() = default;
 
 QByteArray UploadService::Envelope(const QString &method, const QString &result)
 {
@@ -58,7 +72,8 @@ void UploadService::InstallRoutes(QHttpServer &http)
 {
     const QString path = QStringLiteral("/%1/PokerService.asmx").arg(FServices.Config.WebService);
     http.route(path, QHttpServerRequest::Method::Post, [this](const QHttpServerRequest &request) {
-        if (request.body().size() > MaxUploadBytes * 4 / 3 + 4096)
+        // The connection watch already refused longer bodies before they were read.
+        if (request.body().size() > qint64(FServices.Config.UploadMaxBytes) * 4 / 3 + 4096)
             return QHttpServerResponse(QHttpServerResponse::StatusCode::PayloadTooLarge);
         pugi::xml_document doc;
         if (!doc.load_buffer(request.body().constData(), static_cast<std::size_t>(request.body().size())))
@@ -75,126 +90,161 @@ void UploadService::InstallRoutes(QHttpServer &http)
         for (pugi::xml_node p : call.children())
             params[QString::fromUtf8(p.name())] = QString::fromUtf8(p.text().get());
         const QString method = QString::fromUtf8(call.name()).section(QLatin1Char(':'), -1);
-        const QString result = Call(method, params, request.remoteAddress());
+        const QString result = Call(method, params, request.value(TokenHeader));
         if (result.isNull())
             return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
         return QHttpServerResponse(QByteArrayLiteral("text/xml; charset=utf-8"), Envelope(method, result));
     });
 }
 
-QString UploadService::Call(const QString &method, const std::map<QString, QString> &params,
-                            const QHostAddress &from)
+std::optional<UploadService::Caller> UploadService::LoggedInCaller(const QByteArray &token) const
 {
-    QString result;
-    if (method == QLatin1String("StartPostFile"))
-        result = StartPostFile(params);
-    else if (method == QLatin1String("PostFile"))
-        result = PostFile(params);
-    else if (method == QLatin1String("EndPostFileArch"))
-        result = EndPostFileArch(params, from);
-    else if (method == QLatin1String("UpdateAvatarData"))
-        result = UpdateAvatarData(params, from);
-    else
+    // "<user id>.<random>": the id finds the user's live connections, the whole token must
+    // match one of their sessions.
+    const qsizetype dot = token.indexOf('.');
+    bool ok = false;
+    const std::int32_t userId = dot > 0 ? token.left(dot).toInt(&ok) : 0;
+    if (!ok || userId <= 0)
+        return std::nullopt;
+    for (const std::uint64_t c : FServices.Hub.ConnectionsOfUser(userId)) {
+        const Session *s = FServices.Hub.FindSession(c);
+        if (!s || !s->LoggedIn() || s->UserId != userId || s->UploadToken.size() != std::size_t(token.size()))
+            continue;
+        if (CRYPTO_memcmp(s->UploadToken.data(), token.constData(), s->UploadToken.size()) == 0)
+            return Caller{userId, s->LoginName};
+    }
+    return std::nullopt;
+}
+
+QString UploadService::Call(const QString &method, const std::map<QString, QString> &params,
+                            const QByteArray &token)
+{
+    using Handler = QString (UploadService::*)(const std::map<QString, QString> &, const Caller &);
+    static const std::map<QString, Handler> Methods{
+        {QStringLiteral("StartPostFile"), &UploadService::StartPostFile},
+        {QStringLiteral("PostFile"), &UploadService::PostFile},
+        {QStringLiteral("EndPostFileArch"), &UploadService::EndPostFileArch},
+        {QStringLiteral("UpdateAvatarData"), &UploadService::UpdateAvatarData},
+    };
+    const auto handler = Methods.find(method);
+    if (handler == Methods.end())
         return QString(); // unknown method
-    FServices.Log.Write("upload " + method.toStdString() + " from " + from.toString().toStdString() + ": " +
+    const std::optional<Caller> who = LoggedInCaller(token);
+    const QString result = who ? (this->*handler->second)(params, *who) : False;
+    FServices.Log.Write("upload " + method.toStdString() + " by user " +
+                        std::to_string(who ? who->UserId : 0) + (who ? "" : " (no live login)") + ": " +
                         result.left(64).toStdString());
     return result;
 }
 
-QString UploadService::StartPostFile(const std::map<QString, QString> &p)
+QString UploadService::StartPostFile(const std::map<QString, QString> &p, const Caller &who)
 {
     if (!PlainName(Param(p, "fileName")))
-        return QStringLiteral("false");
-    if (FPending.size() >= MaxPendingUploads)
-        FPending.erase(FPending.begin()); // abandoned uploads do not pile up
+        return False;
+    ExpiryTimerTimer();
+    std::size_t mine = 0;
+    for (const auto &[name, pending] : FPending)
+        mine += pending.UserId == who.UserId ? 1 : 0;
+    if (mine >= std::size_t(FServices.Config.PendingUploadsPerUser) || FPending.size() >= MaxPendingUploads)
+        return False;
     const QString name = QString::fromStdString(RandomTokens::Token(24)) + QStringLiteral(".part");
-    FPending[name] = Pending{};
+    FPending[name] = Pending{who.UserId, Now(), {}, false};
     return name;
 }
 
-QString UploadService::PostFile(const std::map<QString, QString> &p)
+QString UploadService::PostFile(const std::map<QString, QString> &p, const Caller &who)
 {
     const auto it = FPending.find(Param(p, "fileName"));
     bool sizeOk = false;
     const qint64 size = Param(p, "fileSize").toLongLong(&sizeOk);
-    if (it == FPending.end() || !sizeOk || size <= 0 || size > MaxUploadBytes || it->second.Posted)
-        return QStringLiteral("false");
+    if (it == FPending.end() || it->second.UserId != who.UserId || !sizeOk || size <= 0 ||
+        size > FServices.Config.UploadMaxBytes || it->second.Posted)
+        return False;
     const auto decoded =
         QByteArray::fromBase64Encoding(Param(p, "buf").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != size || Param(p, "bufLen").toLongLong() != size)
-        return QStringLiteral("false");
+        return False;
     it->second.Data = decoded.decoded;
     it->second.Posted = true;
-    return QStringLiteral("true");
+    return True;
 }
 
-bool UploadService::LoggedInFrom(std::int32_t userId, const std::string &loginName,
-                                 const QHostAddress &from) const
-{
-    // The upload carries no credential, so it must come from where that player is logged in.
-    const auto same = [&](const Session &s) {
-        const QString peer = QString::fromStdString(s.PeerAddress).section(QLatin1Char(':'), 0, -2);
-        return QHostAddress(peer).isEqual(from, QHostAddress::TolerantConversion);
-    };
-    for (const std::uint64_t c : FServices.Hub.ConnectionsOfUser(userId)) {
-        if (const Session *s = FServices.Hub.FindSession(c))
-            if (same(*s) && (loginName.empty() ||
-                             QString::fromStdString(s->LoginName)
-                                     .compare(QString::fromStdString(loginName), Qt::CaseInsensitive) == 0))
-                return true;
-    }
-    return false;
-}
-
-QString UploadService::EndPostFileArch(const std::map<QString, QString> &p, const QHostAddress &from)
+QString UploadService::EndPostFileArch(const std::map<QString, QString> &p, const Caller &who)
 {
     const auto it = FPending.find(Param(p, "fileName"));
-    if (it == FPending.end() || !it->second.Posted)
-        return QStringLiteral("false");
-    const QByteArray data = it->second.Data;
+    if (it == FPending.end() || it->second.UserId != who.UserId || !it->second.Posted)
+        return False;
+    Pending upload = std::move(it->second);
     FPending.erase(it);
     const QString folder = Param(p, "subFolder");
     const QString entry = Param(p, "entryName");
     static const QRegularExpression Avatar(QStringLiteral("^Avatars/([A-Za-z0-9_ ]{1,11})$"));
     static const QRegularExpression Logs(QStringLiteral("^DAZLogs[\\\\/](\\d{1,10})$"));
     if (const auto m = Avatar.match(folder); m.hasMatch()) {
-        // entryName is "<userid>.jpg"; the picture must be a JPEG of a player logged in from here.
-        static const QRegularExpression Jpg(QStringLiteral("^(\\d{1,10})\\.jpg$"));
-        const auto e = Jpg.match(entry);
-        const std::int32_t userId = e.hasMatch() ? e.captured(1).toInt() : 0;
-        if (userId <= 0 || !data.startsWith("\xff\xd8\xff") ||
-            !LoggedInFrom(userId, m.captured(1).toStdString(), from))
-            return QStringLiteral("false");
-        FAvatars[userId] = data;
-        return QStringLiteral("true");
+        // The caller's own folder and entry "<user id>.jpg", and a whole 60 × 60 JPEG.
+        if (m.captured(1).compare(QString::fromStdString(who.LoginName), Qt::CaseInsensitive) != 0 ||
+            entry != QStringLiteral("%1.jpg").arg(who.UserId) ||
+            JpegProbe::DecodedSize(upload.Data) != QSize(PictureSide, PictureSide))
+            return False;
+        upload.Started = Now();
+        FPictures[who.UserId] = std::move(upload);
+        return True;
     }
     if (const auto m = Logs.match(folder); m.hasMatch() && PlainName(entry)) {
-        // Log files are kept for support; user 0 (nobody logged in) is accepted too.
-        const QDir dir(
-            QDir(FServices.Config.DataDir).filePath(QStringLiteral("uploads/logs/%1").arg(m.captured(1))));
-        if (!dir.mkpath(QStringLiteral(".")))
-            return QStringLiteral("false");
-        QSaveFile out(
-            dir.filePath(QStringLiteral("%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(entry)));
-        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-            return QStringLiteral("false");
-        return QStringLiteral("true");
+        if (m.captured(1).toLongLong() != who.UserId)
+            return False;
+        const QString stored = FLogs.Store(who.UserId, entry, upload.Data, Now());
+        if (stored.isEmpty())
+            return False;
+        FServices.Log.Write("log file of user " + std::to_string(who.UserId) + " stored as " +
+                            stored.toStdString());
+        return True;
     }
-    return QStringLiteral("false");
+    return False;
 }
 
-QString UploadService::UpdateAvatarData(const std::map<QString, QString> &p, const QHostAddress &from)
+QString UploadService::UpdateAvatarData(const std::map<QString, QString> &p, const Caller &who)
 {
     bool ok = false;
     const std::int32_t userId = Param(p, "UserID").toInt(&ok);
-    const auto it = FAvatars.find(userId);
-    if (!ok || it == FAvatars.end() || Param(p, "file") != QStringLiteral("%1.jpg").arg(userId) ||
-        Param(p, "size").toLongLong() != it->second.size() || !LoggedInFrom(userId, {}, from) ||
-        !FServices.Files)
-        return QStringLiteral("false");
-    const bool saved = FServices.Files->SavePlayerLogo(userId, it->second);
-    FAvatars.erase(it);
-    return saved ? QStringLiteral("true") : QStringLiteral("false");
+    const auto it = FPictures.find(who.UserId);
+    if (!ok || userId != who.UserId || it == FPictures.end() ||
+        Param(p, "file") != QStringLiteral("%1.jpg").arg(userId) ||
+        Param(p, "size").toLongLong() != it->second.Data.size())
+        return False;
+    const std::int64_t id = FAvatars->Submit(userId, who.LoginName, it->second.Data, Now());
+    FPictures.erase(it);
+    FServices.Log.Write("picture " + std::to_string(id) + " of user " + std::to_string(userId) +
+                        " waits for approval");
+    return True;
+}
+
+void UploadService::ExpiryTimerTimer()
+{
+    const QDateTime cutoff = Now().addSecs(-FServices.Config.UploadExpirySeconds);
+    const auto expire = [&](auto &map) {
+        for (auto it = map.begin(); it != map.end();)
+            it = it->second.Started < cutoff ? map.erase(it) : std::next(it);
+    };
+    expire(FPending);
+    expire(FPictures);
+}
+
+void UploadService::ModerationTimerTimer()
+{
+    const QDateTime now = Now();
+    const int autoSeconds = FServices.Config.AvatarAutoApproveSeconds;
+    if (autoSeconds >= 0)
+        FAvatars->ApproveSubmittedBefore(now.addSecs(-autoSeconds), now);
+    if (!FServices.Files)
+        return;
+    for (const AvatarQueue::Entry &e : FAvatars->Approved()) {
+        if (!FServices.Files->SavePlayerLogo(e.UserId, e.Jpeg))
+            continue; // tried again on the next round
+        FAvatars->MarkApplied(e.Id, now);
+        FServices.Log.Write("picture " + std::to_string(e.Id) + " is now the logo of user " +
+                            std::to_string(e.UserId));
+    }
 }
 
 } // namespace cr

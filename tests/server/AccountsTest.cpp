@@ -162,7 +162,8 @@ TEST_F(Accounts, LoginChecksThePasswordThrottlesGuessesAndEndsTheOlderSession)
     second.Request("user", "<uologin loginname=\"alice_1\" password=\"secret12\"/>");
     auto ok = second.Expect("uologin");
     const pugi::xml_node login = ok->child("object").child("uologin");
-    EXPECT_EQ(AttributeNames(login), (std::vector<std::string>{"result", "userid", "emailvalidated"}));
+    EXPECT_EQ(AttributeNames(login),
+              (std::vector<std::string>{"result", "userid", "emailvalidated", "uploadtoken"}));
     EXPECT_EQ(login.attribute("userid").as_int(), AliceId);
     // The first connection is told it was logged out, and is no longer logged in.
     auto forced = first->Expect("uologout");

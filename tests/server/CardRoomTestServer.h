@@ -183,8 +183,10 @@ public:
         Request("user", "<uologin loginname=\"" + name + "\" password=\"" + password + "\"/>");
         // Lobby pushes may come first: tables change while the password is checked.
         auto doc = Expect("uologin");
+        UploadToken = doc->child("object").child("uologin").attribute("uploadtoken").value();
         return doc->child("object").child("uologin").attribute("userid").as_int();
     }
+    std::string UploadToken; // of the last login: the upload service's credential
     void UseKey(const cr::Key16 &key) { FKey = key; }
     cr::Key16 Key() const { return FKey; }
 

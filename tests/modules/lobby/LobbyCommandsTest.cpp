@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Lobby, LogUploadTest,
                                            LogCase{"TwoMoreLosesTheOldest", 10002, true}),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
-TEST_F(LobbyTest, LogUploadWithoutLogOrService)
+TEST_F(LobbyTest, LogUploadWithoutLog)
 {
     int uploads = 0;
     lobby->Hooks().StartLogUpload.Set(nullptr, [&](const QString &, const QString &, const QString &, int,
@@ -211,15 +211,22 @@ TEST_F(LobbyTest, LogUploadWithoutLogOrService)
     lobby->SendLogFile(); // no log file: nothing at all
     EXPECT_EQ(uploads, 0);
     EXPECT_TRUE(presenter.shown.empty());
+}
 
+TEST_F(LobbyTest, LogUploadAsksForALogin)
+{
     QFile file(dir.filePath(QStringLiteral("DAZ.log")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("one line\r\n");
     file.close();
-    lobby->Hooks().StartLogUpload.Clear();
+    int uploads = 0;
+    lobby->Hooks().UserID = [] { return 0; };
+    lobby->Hooks().StartLogUpload.Set(nullptr, [&](const QString &, const QString &, const QString &, int,
+                                                   const QString &, const QString &) { ++uploads; });
     lobby->SendLogFile();
+    EXPECT_EQ(uploads, 0);
     ASSERT_EQ(presenter.shown.size(), 1u);
-    EXPECT_EQ(presenter.shown[0].text, QStringLiteral("Sending the log file is not available yet."));
+    EXPECT_EQ(presenter.shown[0].text, QStringLiteral("Please log in before sending the log file."));
 }
 
 } // namespace

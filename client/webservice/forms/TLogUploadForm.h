@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+// A small window that shows the log file upload under way (bytes sent of the total) and,
+// when it is over, one message: sent, or not sent.
+class TLogUploadForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TLogUploadForm(QWidget *parent = nullptr);
+    ~TLogUploadForm() override;
+
+    void UploadProgress(qint64 Sent, qint64 Total);
+    void UploadFinished(bool Success);
+
+    static constexpr const char *Sent = "The log file has been sent. Thank you!";
+    static constexpr const char *NotSent = "The log file could not be sent. Please try again later.";
+
+private:
+    QLabel *StatusLabel = nullptr;
+    QProgressBar *ProgressBar = nullptr;
+};
+
+extern TLogUploadForm *LogUploadForm;
