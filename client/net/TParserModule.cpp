@@ -6,6 +6,7 @@
 #include "core/TLogger.h"
 #include "core/TMessagePresenter.h"
 #include "core/TSettingsStore.h"
+#include "net/RequestCatalogue.h"
 #include "net/RequestWriter.h"
 #include "net/TTCPSocketModule.h"
 
@@ -114,6 +115,10 @@ bool TParserModule::XMLInit(pugi::xml_document &Doc, TObjectKind Kind, const cha
 {
     try {
         Doc.reset();
+        if (!cr::InRequestCatalogue(ObjectName(Kind), Command)) {
+            Log("ParserModule.XMLInit failed", 1);
+            return false;
+        }
         pugi::xml_node object = Doc.append_child("objects").append_child("object");
         object.append_attribute("name") = ObjectName(Kind);
         Node = object.append_child(Command);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,6 +98,8 @@ public:
     // module does not serve itself.
     void SetViewHandler(const std::string &Name, ViewHandler Handler);
     void SetServerHandler(const std::string &Name, ServerHandler Handler);
+    // Every message from a view that is answered: this module's own and the handlers set so far.
+    std::vector<std::string> ViewMessageNames() const;
 
     // --- lifecycle ---
     void SetProcessLimit(int Count) { FProcessLimit = Count; }
@@ -182,6 +185,8 @@ public:
 
 private:
     using ViewCommand = void (TProcessModule::*)(TGameProcess &, const pugi::xml_node &);
+    // The view messages this module answers itself, by name.
+    static std::span<const std::pair<const char *, ViewCommand>> ViewCommands();
     using ServerCommand = void (TProcessModule::*)(const pugi::xml_node &);
 
     void Guarded(const char *Operation, const std::function<void()> &Body) const;
