@@ -1,5 +1,6 @@
 #include "net/TParserModule.h"
 
+#include "core/Guarded.h"
 #include "core/ResultText.h"
 #include "core/TConversions.h"
 #include "core/TDataList.h"
@@ -237,10 +238,8 @@ QString TParserModule::Setting(const QString &Name) const
 bool TParserModule::Guarded(const char *Operation, int FailureLevel,
                             const std::function<std::string()> &Build)
 {
-    try {
-        return SendText(Build());
-    } catch (...) {
-        Logger.Log(QStringLiteral("ParserModule.%1 failed").arg(QLatin1String(Operation)), FailureLevel);
-        return false;
-    }
+    bool sent = false;
+    cr::Guarded(
+        "ParserModule", Operation, [&] { sent = SendText(Build()); }, FailureLevel);
+    return sent;
 }
