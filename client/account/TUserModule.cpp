@@ -2,6 +2,8 @@
 
 #include "account/CredentialVault.h"
 #include "account/KeychainVault.h"
+#include "core/ChildCommands.h"
+#include "core/Guarded.h"
 #include "core/TDataList.h"
 #include "core/TLogger.h"
 #include "core/TMessagePresenter.h"
@@ -34,11 +36,7 @@ const QString VaultPasswordKey = QStringLiteral("password");
 
 template <typename Body> void Guarded(const char *Operation, Body &&Run)
 {
-    try {
-        Run();
-    } catch (...) {
-        Logger.Log(QStringLiteral("UserModule.%1 failed").arg(QLatin1String(Operation)), 1);
-    }
+    cr::Guarded("UserModule", Operation, std::forward<Body>(Run));
 }
 
 TDataList &Settings()
@@ -242,24 +240,7 @@ void TUserModule::RunCommand(const pugi::xml_node &Node)
         {"uovalidateemail", &TUserModule::Do_ValidateEmail},
         {"uotransfermoneyto", &TUserModule::Do_TransferMoneyTo},
     }};
-
-    Logger.Log(QStringLiteral("UserModule.RunCommand started"), 2);
-    // One failing element ends the whole reply: later elements may depend on it.
-    Guarded("RunCommand", [&] {
-        for (pugi::xml_node child = Node.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            const std::string_view name = child.name();
-            Logger.Log(QStringLiteral("UserModule.RunCommand found ") + QString::fromUtf8(child.name()), 2);
-            // Names match exactly, capitals included.
-            for (const auto &[command, handler] : Handlers) {
-                if (command == name) {
-                    (this->*handler)(child);
-                    break;
-                }
-            }
-        }
-    });
+    cr::RunChildCommands(*this, Node, Handlers, "UserModule", cr::NameMatch::Exact);
 }
 
 // --- account operations ---

@@ -2,6 +2,7 @@
 // login and chat state, and its timer handlers.
 #include "account/TUserModule.h"
 
+#include "core/Guarded.h"
 #include "core/TLogger.h"
 #include "core/TSessionModule.h"
 #include "lobby/TLobbyModule.h"
@@ -11,11 +12,7 @@ namespace {
 
 template <typename Body> void Guarded(const char *Operation, Body &&Run)
 {
-    try {
-        Run();
-    } catch (...) {
-        Logger.Log(QStringLiteral("UserModule.%1 failed").arg(QLatin1String(Operation)), 1);
-    }
+    cr::Guarded("UserModule", Operation, std::forward<Body>(Run));
 }
 
 bool Terminating()

@@ -1,5 +1,7 @@
 #include "cashier/TCashierModule.h"
 
+#include "core/ChildCommands.h"
+#include "core/Guarded.h"
 #include "core/ResultText.h"
 #include "core/TConversions.h"
 #include "core/TDataList.h"
@@ -38,11 +40,7 @@ void Warning(const char *Message)
 
 template <typename Body> void Guarded(const char *Operation, Body &&Run)
 {
-    try {
-        Run();
-    } catch (...) {
-        Logger.Log(QStringLiteral("CashierModule.%1 failed").arg(QLatin1String(Operation)), 1);
-    }
+    cr::Guarded("CashierModule", Operation, std::forward<Body>(Run));
 }
 
 TCashierModule::Requests ParserRequests()
@@ -126,24 +124,7 @@ void TCashierModule::RunCommand(const pugi::xml_node &Node)
         {"aogethistory", &TCashierModule::Do_GetHistory},
         {"aochangemailingaddress", &TCashierModule::Do_ChangeMailingAddress},
     }};
-
-    Logger.Log(QStringLiteral("CashierModule.RunCommand started"), 2);
-    // One failing element ends the whole reply.
-    Guarded("RunCommand", [&] {
-        for (pugi::xml_node child = Node.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            const std::string_view name = child.name();
-            Logger.Log(QStringLiteral("CashierModule.RunCommand found: ") + QString::fromUtf8(child.name()),
-                       2);
-            for (const auto &[command, handler] : Handlers) {
-                if (command == name) {
-                    (this->*handler)(child);
-                    break;
-                }
-            }
-        }
-    });
+    cr::RunChildCommands(*this, Node, Handlers, "CashierModule", cr::NameMatch::Exact);
 }
 
 void TCashierModule::Do_GetBalanceInfo(const pugi::xml_node &Node)

@@ -1,5 +1,6 @@
 #include "core/TConversions.h"
 
+#include "core/ChildCommands.h"
 #include "core/ResultText.h"
 #include "core/TLogger.h"
 
@@ -122,24 +123,7 @@ void TConversions::RunCommand(const pugi::xml_node &Node)
     static constexpr std::array<std::pair<std::string_view, Handler>, 1> Commands{{
         {"apgetcurrencies", &TConversions::LoadCurrencies},
     }};
-
-    Logger.Log(QStringLiteral("Conversions.RunCommand started"), 2);
-    try {
-        for (pugi::xml_node child = Node.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            const std::string_view name = child.name();
-            Logger.Log(QStringLiteral("Conversions.RunCommand found ") +
-                           QString::fromUtf8(name.data(), name.size()),
-                       2);
-            for (const auto &[command, handler] : Commands) {
-                if (command == name)
-                    (this->*handler)(child);
-            }
-        }
-    } catch (const std::exception &) {
-        Logger.Log(QStringLiteral("Conversions.RunCommand failed"), 1);
-    }
+    cr::RunChildCommands(*this, Node, Commands, "Conversions", cr::NameMatch::Exact);
 }
 
 void TConversions::LoadCurrencies(const pugi::xml_node &Node)

@@ -2,6 +2,7 @@
 
 #include "core/AppOptions.h"
 #include "core/ApplicationInputFilter.h"
+#include "core/Guarded.h"
 #include "core/TDataList.h"
 #include "core/TLogger.h"
 #include "core/TMessagePresenter.h"
@@ -112,12 +113,7 @@ bool TSessionModule::SaveToRegistry()
 
 void TSessionModule::Guarded(const char *Operation, const std::function<void()> &Body)
 {
-    try {
-        Body();
-    } catch (...) {
-        Logger.Log(QStringLiteral("SessionModule.") + QLatin1String(Operation) + QStringLiteral(" failed"),
-                   1);
-    }
+    cr::Guarded("SessionModule", Operation, Body);
 }
 
 void TSessionModule::StartApplication()

@@ -1,5 +1,7 @@
 #include "lobby/TLobbyModule.h"
 
+#include "core/ChildCommands.h"
+#include "core/Guarded.h"
 #include "core/TDataList.h"
 #include "core/TLogger.h"
 #include "core/TSessionModule.h"
@@ -60,16 +62,9 @@ TLobbyModule::Requests ParserRequests()
     return r;
 }
 
-// Runs Body; a failure is logged as "LobbyModule.<Operation> failed" and goes no further.
 template <typename Body> void Guarded(const char *Operation, Body &&Run)
 {
-    try {
-        Run();
-    } catch (const std::exception &) {
-        Logger.Log(QStringLiteral("LobbyModule.%1 failed").arg(QLatin1String(Operation)), 1);
-    } catch (...) {
-        Logger.Log(QStringLiteral("LobbyModule.%1 failed").arg(QLatin1String(Operation)), 1);
-    }
+    cr::Guarded("LobbyModule", Operation, std::forward<Body>(Run));
 }
 
 } // namespace
@@ -168,24 +163,7 @@ void TLobbyModule::RunCommand(const pugi::xml_node &Node)
         {"apupdatesummary", &TLobbyModule::Run_UpdateSummary},
         {"apcustomsupport", &TLobbyModule::Run_CustomSupport},
     }};
-
-    Logger.Log(QStringLiteral("LobbyModule.RunCommand started"), 2);
-    // One failing element ends the whole reply: later elements may depend on it.
-    Guarded("RunCommand", [&] {
-        for (pugi::xml_node child = Node.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            const QString name = QString::fromUtf8(child.name()).toLower();
-            Logger.Log(QStringLiteral("LobbyModule.RunCommand found ") + name, 2);
-            const std::string key = name.toStdString();
-            for (const auto &[command, handler] : Handlers) {
-                if (command == key) {
-                    (this->*handler)(child);
-                    break;
-                }
-            }
-        }
-    });
+    cr::RunChildCommands(*this, Node, Handlers, "LobbyModule", cr::NameMatch::IgnoreCase);
 }
 
 // --- categories and the process list ---

@@ -1,8 +1,12 @@
 #include "net/RequestWriter.h"
 
+#include "net/RequestCatalogue.h"
+
+#include <stdexcept>
+
 namespace cr {
 
-RequestWriter::RequestWriter(std::string_view objectName)
+RequestWriter::RequestWriter(std::string_view objectName) : FObject(objectName)
 {
     FText.reserve(160);
     FText += "<objects><object name=\"";
@@ -12,6 +16,8 @@ RequestWriter::RequestWriter(std::string_view objectName)
 
 void RequestWriter::Start(std::string_view name, RequestAttrs attrs)
 {
+    if (FDepth == 0 && !InRequestCatalogue(FObject, name))
+        throw std::logic_error("request " + FObject + "/" + std::string(name) + " is not in the catalogue");
     FText += '<';
     FText += name;
     for (const RequestAttr &attr : attrs) {
@@ -34,11 +40,13 @@ RequestWriter &RequestWriter::Open(std::string_view name, RequestAttrs attrs)
 {
     Start(name, attrs);
     FText += '>';
+    ++FDepth;
     return *this;
 }
 
 RequestWriter &RequestWriter::Close(std::string_view name)
 {
+    --FDepth;
     FText += "</";
     FText += name;
     FText += '>';

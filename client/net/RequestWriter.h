@@ -24,7 +24,8 @@ using RequestAttrs = std::initializer_list<RequestAttr>;
 // Builds a request text in the envelope
 // <objects><object name="..."> ... </object></objects>
 // with attributes in the order given and their values escaped, and no whitespace
-// besides the single blank before each attribute.
+// besides the single blank before each attribute. A command (an element directly inside the
+// object) must be in the request catalogue; any other throws std::logic_error.
 class RequestWriter {
 public:
     explicit RequestWriter(std::string_view objectName);
@@ -44,6 +45,8 @@ public:
 private:
     void Start(std::string_view name, RequestAttrs attrs);
 
+    std::string FObject;
+    int FDepth = 0;
     std::string FText;
 };
 

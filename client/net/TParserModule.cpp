@@ -1,11 +1,13 @@
 #include "net/TParserModule.h"
 
+#include "core/Guarded.h"
 #include "core/ResultText.h"
 #include "core/TConversions.h"
 #include "core/TDataList.h"
 #include "core/TLogger.h"
 #include "core/TMessagePresenter.h"
 #include "core/TSettingsStore.h"
+#include "net/RequestCatalogue.h"
 #include "net/RequestWriter.h"
 #include "net/TTCPSocketModule.h"
 
@@ -114,6 +116,10 @@ bool TParserModule::XMLInit(pugi::xml_document &Doc, TObjectKind Kind, const cha
 {
     try {
         Doc.reset();
+        if (!cr::InRequestCatalogue(ObjectName(Kind), Command)) {
+            Log("ParserModule.XMLInit failed", 1);
+            return false;
+        }
         pugi::xml_node object = Doc.append_child("objects").append_child("object");
         object.append_attribute("name") = ObjectName(Kind);
         Node = object.append_child(Command);
@@ -232,10 +238,8 @@ QString TParserModule::Setting(const QString &Name) const
 bool TParserModule::Guarded(const char *Operation, int FailureLevel,
                             const std::function<std::string()> &Build)
 {
-    try {
-        return SendText(Build());
-    } catch (...) {
-        Logger.Log(QStringLiteral("ParserModule.%1 failed").arg(QLatin1String(Operation)), FailureLevel);
-        return false;
-    }
+    bool sent = false;
+    cr::Guarded(
+        "ParserModule", Operation, [&] { sent = SendText(Build()); }, FailureLevel);
+    return sent;
 }

@@ -4,7 +4,10 @@
 
 #include "core/TConversions.h"
 #include "core/TDataList.h"
+#include "net/RequestCatalogue.h"
 #include "net/RequestWriter.h"
+
+#include <stdexcept>
 
 using cr::RequestWriter;
 
@@ -35,6 +38,8 @@ std::string Single(const char *object, const char *command, cr::RequestAttrs att
 // A table's action: "gaaction" for the process holding the one action element.
 std::string GameAction(int processID, const char *action, cr::RequestAttrs attrs)
 {
+    if (!cr::IsClientGameAction(action))
+        throw std::logic_error(std::string("game action ") + action + " is not in the catalogue");
     return RequestWriter("gameadapter")
         .Open("gaaction", {{"processid", processID}})
         .Empty(action, attrs)

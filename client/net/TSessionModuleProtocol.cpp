@@ -3,6 +3,7 @@
 // synchronisation replies, and reconnecting after a loss.
 #include "core/TSessionModule.h"
 
+#include "core/ChildCommands.h"
 #include "core/ResultText.h"
 #include "core/TConversions.h"
 #include "core/TDataList.h"
@@ -187,19 +188,7 @@ void TSessionModule::RunCommand(const pugi::xml_node &Node)
         {"connect", &TSessionModule::Run_Connect},
         {"message", &TSessionModule::ShowServerMessage},
     }};
-    Logger.Log(QStringLiteral("SessionModule.RunCommand started"), 2);
-    Guarded("RunCommand", [&] {
-        for (pugi::xml_node child = Node.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            const std::string_view name = child.name();
-            Logger.Log(QStringLiteral("SessionModule.RunCommand found ") + QString::fromUtf8(child.name()),
-                       2);
-            for (const auto &[command, handler] : Handlers)
-                if (name == command)
-                    (this->*handler)(child);
-        }
-    });
+    cr::RunChildCommands(*this, Node, Handlers, "SessionModule", cr::NameMatch::Exact);
 }
 
 void TSessionModule::Run_Connect(const pugi::xml_node &Node)

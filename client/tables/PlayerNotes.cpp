@@ -1,5 +1,6 @@
 #include "tables/PlayerNotes.h"
 
+#include "core/Guarded.h"
 #include "core/TDataList.h"
 #include "core/TLogger.h"
 #include "core/TSessionModule.h"
@@ -127,11 +128,7 @@ PlayerNotes::~PlayerNotes()
 
 void PlayerNotes::Guarded(const char *Operation, const std::function<void()> &Body) const
 {
-    try {
-        Body();
-    } catch (...) {
-        Logger.Log(QStringLiteral("ProcessModule.%1 failed").arg(QLatin1String(Operation)), 1);
-    }
+    cr::Guarded("ProcessModule", Operation, Body);
 }
 
 int PlayerNotes::CurrentUser() const

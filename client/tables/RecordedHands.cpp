@@ -2,6 +2,7 @@
 
 #include "account/TUserModule.h"
 #include "core/AppOptions.h"
+#include "core/Guarded.h"
 #include "core/ResultText.h"
 #include "core/TLogger.h"
 #include "core/TMessagePresenter.h"
@@ -120,11 +121,7 @@ RecordedHands::~RecordedHands()
 
 void RecordedHands::Guarded(const char *Operation, const std::function<void()> &Body) const
 {
-    try {
-        Body();
-    } catch (...) {
-        Logger.Log(QStringLiteral("ProcessModule.%1 failed").arg(QLatin1String(Operation)), 1);
-    }
+    cr::Guarded("ProcessModule", Operation, Body);
 }
 
 bool RecordedHands::Succeeded(const pugi::xml_node &Node, bool WithMessage)

@@ -3,6 +3,7 @@
 #include "account/TUserModule.h"
 #include "core/AppOptions.h"
 #include "core/DateTime.h"
+#include "core/Guarded.h"
 #include "core/TLogger.h"
 #include "core/TSessionModule.h"
 #include "lobby/TLobbyModule.h"
@@ -115,11 +116,7 @@ SessionStatistics::~SessionStatistics()
 
 void SessionStatistics::Guarded(const char *Operation, const std::function<void()> &Body) const
 {
-    try {
-        Body();
-    } catch (...) {
-        Logger.Log(QStringLiteral("ProcessModule.%1 failed").arg(QLatin1String(Operation)), 1);
-    }
+    cr::Guarded("ProcessModule", Operation, Body);
 }
 
 QString SessionStatistics::FileName() const

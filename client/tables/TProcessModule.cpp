@@ -1,6 +1,7 @@
 // The process registry: opening, loading, changing and closing tables.
 #include "tables/TProcessModule.h"
 
+#include "core/Guarded.h"
 #include "core/TLogger.h"
 #include "core/TMessagePresenter.h"
 #include "core/TSessionModule.h"
@@ -130,16 +131,7 @@ void TProcessModule::SetServerHandler(const std::string &Name, ServerHandler Han
 
 void TProcessModule::Guarded(const char *Operation, const std::function<void()> &Body) const
 {
-    try {
-        Body();
-    } catch (const std::exception &Error) {
-        Logger.Log(QStringLiteral("ProcessModule.%1 failed").arg(QLatin1String(Operation)), 1);
-        Logger.Log(QStringLiteral("ProcessModule.%1: %2")
-                       .arg(QLatin1String(Operation), QString::fromLocal8Bit(Error.what())),
-                   3);
-    } catch (...) {
-        Logger.Log(QStringLiteral("ProcessModule.%1 failed").arg(QLatin1String(Operation)), 1);
-    }
+    cr::Guarded("ProcessModule", Operation, Body);
 }
 
 bool TProcessModule::SessionEstablished() const

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,6 +101,8 @@ public:
     // Every server game action ("gaaction") relayed to a running table, after it was queued
     // for the view (the table HUD reads the hands from it).
     TEventSlot<TGameProcess &, const pugi::xml_node &> OnServerGameAction;
+    // Every message from a view that is answered: this module's own and the handlers set so far.
+    std::vector<std::string> ViewMessageNames() const;
 
     // --- lifecycle ---
     void SetProcessLimit(int Count) { FProcessLimit = Count; }
@@ -185,6 +188,8 @@ public:
 
 private:
     using ViewCommand = void (TProcessModule::*)(TGameProcess &, const pugi::xml_node &);
+    // The view messages this module answers itself, by name.
+    static std::span<const std::pair<const char *, ViewCommand>> ViewCommands();
     using ServerCommand = void (TProcessModule::*)(const pugi::xml_node &);
 
     void Guarded(const char *Operation, const std::function<void()> &Body) const;

@@ -225,7 +225,7 @@ void TProcessModule::CheckEnterAnswer(TGameProcess &Process, const std::string &
 
 // --- messages from the view ---
 
-void TProcessModule::DoCommand(TGameProcess &Process, const QString &Text)
+std::span<const std::pair<const char *, TProcessModule::ViewCommand>> TProcessModule::ViewCommands()
 {
     static const std::pair<const char *, ViewCommand> messages[] = {
         {"readytoreceive", &TProcessModule::View_ReadyToReceive},
@@ -247,6 +247,22 @@ void TProcessModule::DoCommand(TGameProcess &Process, const QString &Text)
         {"newhand", &TProcessModule::View_NewHand},
         {"record", &TProcessModule::View_NewHand},
     };
+    return messages;
+}
+
+std::vector<std::string> TProcessModule::ViewMessageNames() const
+{
+    std::vector<std::string> names;
+    for (const auto &entry : ViewCommands())
+        names.emplace_back(entry.first);
+    for (const auto &[name, handler] : FViewHandlers)
+        if (handler)
+            names.push_back(name);
+    return names;
+}
+
+void TProcessModule::DoCommand(TGameProcess &Process, const QString &Text)
+{
     Guarded("DoCommand", [&] {
         LogRelay(QStringLiteral("Received from Process ID=%1:").arg(Process.FProcessID), Text);
         if (Text.isEmpty())
@@ -260,7 +276,7 @@ void TProcessModule::DoCommand(TGameProcess &Process, const QString &Text)
             throw std::runtime_error("the view's message has no element");
         const std::string name = root.name();
         Logger.Log(QStringLiteral("Received from Process found ") + QString::fromStdString(name), 3, true);
-        for (const auto &[message, handler] : messages)
+        for (const auto &[message, handler] : ViewCommands())
             if (name == message) {
                 (this->*handler)(Process, root);
                 break;

@@ -1,5 +1,6 @@
 #include "tables/WaitingLists.h"
 
+#include "core/Guarded.h"
 #include "core/TDataList.h"
 #include "core/TLogger.h"
 #include "core/TMessagePresenter.h"
@@ -111,11 +112,7 @@ WaitingLists::~WaitingLists()
 
 void WaitingLists::Guarded(const char *Operation, const std::function<void()> &Body) const
 {
-    try {
-        Body();
-    } catch (...) {
-        Logger.Log(QStringLiteral("LobbyModule.%1 failed").arg(QLatin1String(Operation)), 1);
-    }
+    cr::Guarded("LobbyModule", Operation, Body);
 }
 
 bool WaitingLists::Logged() const

@@ -1,5 +1,6 @@
 #include "tournaments/TTournamentModule.h"
 
+#include "core/Guarded.h"
 #include "core/TConversions.h"
 #include "core/TDataList.h"
 #include "core/TLogger.h"
@@ -76,13 +77,7 @@ void TTournamentModule::DataModuleDestroy()
 
 void TTournamentModule::Guarded(const char *Operation, const std::function<void()> &Body) const
 {
-    try {
-        Body();
-    } catch (const std::exception &) {
-        Logger.Log(QStringLiteral("TournamentModule.%1 failed").arg(QLatin1String(Operation)), 1);
-    } catch (...) {
-        Logger.Log(QStringLiteral("TournamentModule.%1 failed").arg(QLatin1String(Operation)), 1);
-    }
+    cr::Guarded("TournamentModule", Operation, Body);
 }
 
 bool TTournamentModule::Logged() const

@@ -2,6 +2,7 @@
 // rebuys and the levels; and the dispatch of the routed object "tournament".
 #include "tournaments/TTournamentModule.h"
 
+#include "core/ChildCommands.h"
 #include "core/ResultText.h"
 #include "core/TConversions.h"
 #include "core/TDataList.h"
@@ -81,24 +82,7 @@ void TTournamentModule::RunCommand(const pugi::xml_node &Node)
         {"togetlevelsinfo", &TTournamentModule::Run_GetLevelsInfo},
         {"torebuy", &TTournamentModule::Run_Rebuy},
     }};
-
-    Logger.Log(QStringLiteral("TournamentModule.RunCommand started"), 2);
-    // One failing element ends the whole reply.
-    Guarded("RunCommand", [&] {
-        for (pugi::xml_node child = Node.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            const QString name = QString::fromUtf8(child.name()).toLower();
-            Logger.Log(QStringLiteral("TournamentModule.RunCommand found ") + name, 2);
-            const std::string command = name.toStdString();
-            for (const auto &[known, handler] : Handlers) {
-                if (known == command) {
-                    (this->*handler)(child);
-                    break;
-                }
-            }
-        }
-    });
+    cr::RunChildCommands(*this, Node, Handlers, "TournamentModule", cr::NameMatch::IgnoreCase);
 }
 
 TTournamentProcess *TTournamentModule::ReplyTournament(const pugi::xml_node &Node) const

@@ -96,6 +96,8 @@ public:
 
     // One game action of a view (the child of its "gaaction").
     void HandleAction(const TableRequester &who, pugi::xml_node action);
+    // The names of the game actions HandleAction answers.
+    static std::vector<std::string> ActionNames();
     // The connection is gone or its user logged out: seated players become disconnected.
     void ConnectionGone(std::uint64_t connectionId);
     // A seated player logged in again: the new connection watches and gets a snapshot.
@@ -148,6 +150,7 @@ private:
         std::int32_t UserId = 0;
     };
     using Handler = void (TableProcess::*)(const TableRequester &, pugi::xml_node);
+    static const std::map<std::string, Handler, std::less<>> &Handlers();
 
     void CheckEnter(const TableRequester &who, pugi::xml_node action);
     void ProcInit(const TableRequester &who, pugi::xml_node action);

@@ -36,7 +36,7 @@ struct Refusal {
 
 } // namespace
 
-void TableProcess::HandleAction(const TableRequester &who, pugi::xml_node action)
+const std::map<std::string, TableProcess::Handler, std::less<>> &TableProcess::Handlers()
 {
     static const std::map<std::string, Handler, std::less<>> handlers = {
         {"gacheckenter", &TableProcess::CheckEnter},
@@ -50,6 +50,20 @@ void TableProcess::HandleAction(const TableRequester &who, pugi::xml_node action
         {"addchips", &TableProcess::AddChips},
         {"chat", &TableProcess::Chat},
     };
+    return handlers;
+}
+
+std::vector<std::string> TableProcess::ActionNames()
+{
+    std::vector<std::string> names;
+    for (const auto &entry : Handlers())
+        names.push_back(entry.first);
+    return names;
+}
+
+void TableProcess::HandleAction(const TableRequester &who, pugi::xml_node action)
+{
+    const auto &handlers = Handlers();
     const auto it = handlers.find(action.name());
     if (it == handlers.end()) {
         SendError(who.ConnectionId, BadAction, "unknown game action");

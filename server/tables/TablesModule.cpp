@@ -283,6 +283,15 @@ void TablesModule::SetTableRobots(Database &db, std::int32_t tableId, int robots
             {tableId, robots});
 }
 
+std::vector<std::string> TablesModule::ActionNames() const
+{
+    std::vector<std::string> names = TableProcess::ActionNames();
+    for (const auto &[name, hook] : FActionHooks)
+        if (hook)
+            names.push_back(name);
+    return names;
+}
+
 void TablesModule::GameAction(RequestContext &ctx)
 {
     const std::int32_t processId = ctx.Int("processid", 1, INT32_MAX);

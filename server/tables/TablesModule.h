@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace cr {
 
@@ -53,6 +54,8 @@ public:
     // the requester, the table's process id and the action element.
     using ActionHook = std::function<void(const TableRequester &, std::int32_t, pugi::xml_node)>;
     void SetActionHook(const std::string &name, ActionHook hook) { FActionHooks[name] = std::move(hook); }
+    // Every game action a "gaaction" may carry: the tables' own and the hooks set so far.
+    std::vector<std::string> ActionNames() const;
     // Robots seated at a table, up to every seat; takes effect when the table opens next.
     static void SetTableRobots(Database &db, std::int32_t tableId, int robots);
     template <class Fn> void ForEachTable(Fn &&fn)

@@ -3,10 +3,13 @@
 
 #include "core/TConversions.h"
 #include "core/TDataList.h"
+#include "net/RequestWriter.h"
 #include "net/TParserModule.h"
 #include "net/TTCPSocketModule.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using nettest::Framed;
 
@@ -271,6 +274,27 @@ TEST(RequestWhileDisconnected, ReturnsFalseWithoutFailureLine)
     EXPECT_FALSE(parser.Send_CheckEnter(3));
     EXPECT_EQ(socket.QueuedChunks(), 0u);
     EXPECT_FALSE(log.Contains(QStringLiteral("failed")));
+}
+
+} // namespace
+
+namespace {
+
+// A request outside the catalogue never reaches the wire, whichever way it is built.
+TEST(RequestCatalogue, CommandsOutsideTheCatalogueAreRefused)
+{
+    EXPECT_THROW(cr::RequestWriter("api").Empty("apnosuchthing", {}), std::logic_error);
+    EXPECT_THROW(cr::RequestWriter("user").Open("apgetprocesses", {}), std::logic_error); // wrong object
+    // Elements inside a command are the command's own business.
+    EXPECT_NO_THROW(cr::RequestWriter("api")
+                        .Open("apsaverecordedhands", {})
+                        .Empty("hand", {})
+                        .Close("apsaverecordedhands"));
+    TParserModule parser;
+    pugi::xml_document doc;
+    pugi::xml_node node;
+    EXPECT_FALSE(parser.XMLInit(doc, okApi, "apnosuchthing", node));
+    EXPECT_TRUE(parser.XMLInit(doc, okApi, "apgethandrecords", node));
 }
 
 } // namespace
