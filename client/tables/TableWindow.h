@@ -27,6 +27,11 @@ public:
     virtual void SetCaption(const QString &Caption) = 0;
     // True when this window is the application's active window.
     virtual bool IsActiveTable() const = 0;
+    // The table starts or stops waiting for the player's decision: the window is outlined
+    // while Due, and brought to the front when BringToFront.
+    virtual void AlertTable(bool Due, bool BringToFront) { (void)Due, (void)BringToFront; }
+    // Brings the window to the front and gives it the keyboard.
+    virtual void FocusTable() { ShowTable(); }
 };
 
 } // namespace cr

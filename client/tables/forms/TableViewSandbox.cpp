@@ -8,6 +8,8 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
+#include <map>
+
 namespace cr {
 
 namespace {
@@ -148,6 +150,20 @@ TableViewSandbox::~TableViewSandbox()
     // it refers to.
     delete FProfile;
     FProfile = nullptr;
+}
+
+std::shared_ptr<TableViewSandbox> TableViewSandbox::SharedFor(const QString &Folder)
+{
+    // Tables of one folder run the same files, so one profile and its in-memory storage can
+    // serve them all; every page still gets the same confinement.
+    static std::map<QString, std::weak_ptr<TableViewSandbox>> shared;
+    for (auto it = shared.begin(); it != shared.end();)
+        it = it->second.expired() ? shared.erase(it) : std::next(it);
+    if (auto known = shared[Folder].lock())
+        return known;
+    auto made = std::make_shared<TableViewSandbox>();
+    shared[Folder] = made;
+    return made;
 }
 
 QUrl TableViewSandbox::Serve(const QString &Path)

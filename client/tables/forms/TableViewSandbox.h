@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <QWebEngineScript>
 
+#include <memory>
+
 class QWebEngineProfile;
 class QWebEngineSettings;
 
@@ -24,6 +26,10 @@ class TableViewSandbox : public QObject {
 public:
     explicit TableViewSandbox(QObject *parent = nullptr);
     ~TableViewSandbox() override;
+
+    // The sandbox the tables of one view folder share: created by the first of them, gone
+    // with the last (and the browser engine's page processes with it).
+    static std::shared_ptr<TableViewSandbox> SharedFor(const QString &Folder);
 
     QWebEngineProfile *Profile() const { return FProfile; }
     TableViewRequestFilter *Filter() const { return FFilter; }
