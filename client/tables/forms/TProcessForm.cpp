@@ -178,12 +178,16 @@ void TProcessForm::ShowTable()
         ThemeEngineModule->ReleaseStayOnTop();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     // A table shown the first time takes the next free place of its screen's layout.
+    QRect place;
     if (!isVisible() && !FPlaced) {
         FPlaced = true;
-        cr::TablePlacer::Place(this);
+        place = cr::TablePlacer::Place(this);
     }
     TThemeEngineModule::SetStayOnTop(this, true);
     show();
+    // The frame is known now: the place is the outer rectangle.
+    if (place.isValid())
+        cr::TablePlacer::SetFrameGeometry(this, place);
     raise();
     activateWindow();
     if (!StaysOnTop(frameGeometry().size(), WorkAreaOf(this))) {

@@ -74,7 +74,7 @@ void TablePlacer::SetFrameGeometry(QWidget *Window, const QRect &Frame)
     Window->move(Frame.topLeft());
 }
 
-void TablePlacer::Place(QWidget *Table)
+QRect TablePlacer::Place(QWidget *Table)
 {
     QScreen *screen = ScreenOf(Table);
     const TableArrangement arrangement = ArrangementOf(screen);
@@ -88,13 +88,14 @@ void TablePlacer::Place(QWidget *Table)
     const std::vector<QRect> places =
         TableLayout::Places(arrangement, std::max(count, mine + 1), AreaOf(screen));
     if (places.empty())
-        return;
+        return QRect();
     SetFrameGeometry(Table, places[size_t(mine)]);
     // Tiles share the screen: the others take their places at the new scale.
     if (arrangement == TableArrangement::Tile)
         for (QWidget *w : others)
             if (PlaceOf(w) < int(places.size()))
                 SetFrameGeometry(w, places[size_t(PlaceOf(w))]);
+    return places[size_t(mine)];
 }
 
 void TablePlacer::Arrange(QScreen *Screen)

@@ -18,8 +18,9 @@ namespace cr {
 // "tableplace".
 class TablePlacer {
 public:
-    // Places a table window that is about to show.
-    static void Place(QWidget *Table);
+    // Places a table window that is about to show; gives the place (an outer rectangle,
+    // to be set again once the window is shown and its frame known).
+    static QRect Place(QWidget *Table);
     // Lays out every open table of Screen again (after the layout changed).
     static void Arrange(QScreen *Screen);
     // The layout of a screen, from the settings.
