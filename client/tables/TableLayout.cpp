@@ -38,6 +38,24 @@ QRect TableLayout::FreeArea(const QRect &WorkArea, const std::optional<QRect> &L
     return best.isValid() ? best : WorkArea;
 }
 
+QRect TableLayout::AreaFor(TableArrangement Arrangement, int Count, const QRect &WorkArea,
+                           const std::optional<QRect> &Lobby)
+{
+    const QRect free = FreeArea(WorkArea, Lobby);
+    if (free == WorkArea)
+        return WorkArea;
+    if (Arrangement == TableArrangement::Tile && TileScale(Count, free) < MinimumScale)
+        return WorkArea;
+    return free;
+}
+
+QPoint TableLayout::LobbyPlace(const QRect &WorkArea, const QRect &Lobby)
+{
+    if (!Lobby.intersects(WorkArea) || FreeArea(WorkArea, Lobby) != WorkArea)
+        return Lobby.topLeft();
+    return WorkArea.topLeft();
+}
+
 double TableLayout::TileScale(int Count, const QRect &Area, int *Columns, int *Rows)
 {
     double bestScale = 0;

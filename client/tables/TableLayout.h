@@ -41,6 +41,15 @@ public:
     // when the lobby is hidden or leaves no such strip.
     static QRect FreeArea(const QRect &WorkArea, const std::optional<QRect> &Lobby);
 
+    // The area Count tables of Arrangement use: the free area beside the lobby when they fit
+    // there at a readable size, else the whole work area (a screen too small for the lobby
+    // and that many readable tables).
+    static QRect AreaFor(TableArrangement Arrangement, int Count, const QRect &WorkArea,
+                         const std::optional<QRect> &Lobby);
+    // Where the lobby goes so that tables have room beside it: the work area's top-left
+    // corner when it leaves no strip for a table where it is; else where it is.
+    static QPoint LobbyPlace(const QRect &WorkArea, const QRect &Lobby);
+
     // The places (outer window rectangles) of Count tables in Area, index 0 first.
     static std::vector<QRect> Places(TableArrangement Arrangement, int Count, const QRect &Area);
     // The scale of tiled tables: the grid that shows Count tables largest in Area.

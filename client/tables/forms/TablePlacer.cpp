@@ -1,6 +1,7 @@
 #include "tables/forms/TablePlacer.h"
 
 #include "core/TDataList.h"
+#include "core/TLogger.h"
 #include "core/TSessionModule.h"
 
 #include <QApplication>
@@ -54,15 +55,20 @@ void TablePlacer::SetArrangement(const QScreen *Screen, TableArrangement Arrange
                                             TableLayout::Name(Arrangement));
 }
 
-QRect TablePlacer::AreaOf(QScreen *Screen)
+QRect TablePlacer::AreaOf(QScreen *Screen, int Count)
 {
     const QRect work = Screen ? Screen->availableGeometry() : QRect(0, 0, 1024, 738);
     std::optional<QRect> lobby;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("LobbyForm") && w->isVisible() &&
-            !(w->windowState() & Qt::WindowMinimized))
-            lobby = w->frameGeometry();
-    return TableLayout::FreeArea(work, lobby);
+            !(w->windowState() & Qt::WindowMinimized) && ScreenOf(w) == Screen) {
+            // A lobby that leaves no room beside it goes to the corner first.
+            const QPoint corner = TableLayout::LobbyPlace(work, w->frameGeometry());
+            if (corner != w->frameGeometry().topLeft())
+                w->move(corner);
+            lobby = QRect(corner, w->frameGeometry().size());
+        }
+    return TableLayout::AreaFor(ArrangementOf(Screen), Count, work, lobby);
 }
 
 void TablePlacer::SetFrameGeometry(QWidget *Window, const QRect &Frame)
@@ -85,8 +91,18 @@ QRect TablePlacer::Place(QWidget *Table)
     const int mine = TableLayout::NextFreePlace(taken);
     Table->setProperty(PlaceProperty, mine);
     const int count = std::max<int>(int(others.size()) + 1, (taken.empty() ? 0 : *taken.rbegin()) + 1);
-    const std::vector<QRect> places =
-        TableLayout::Places(arrangement, std::max(count, mine + 1), AreaOf(screen));
+    const int total = std::max(count, mine + 1);
+    const std::vector<QRect> places = TableLayout::Places(arrangement, total, AreaOf(screen, total));
+    Logger.Log(QStringLiteral("TablePlacer: table %1 of %2 goes to place %3 of %4 (%5,%6 %7x%8)")
+                   .arg(mine + 1)
+                   .arg(total)
+                   .arg(mine)
+                   .arg(TableLayout::Name(arrangement))
+                   .arg(places.empty() ? 0 : places[size_t(mine)].x())
+                   .arg(places.empty() ? 0 : places[size_t(mine)].y())
+                   .arg(places.empty() ? 0 : places[size_t(mine)].width())
+                   .arg(places.empty() ? 0 : places[size_t(mine)].height()),
+               3, true);
     if (places.empty())
         return QRect();
     SetFrameGeometry(Table, places[size_t(mine)]);
@@ -108,7 +124,7 @@ void TablePlacer::Arrange(QScreen *Screen)
     std::sort(ordered.begin(), ordered.end(),
               [](const QWidget *a, const QWidget *b) { return PlaceOf(a) < PlaceOf(b); });
     const std::vector<QRect> places =
-        TableLayout::Places(ArrangementOf(Screen), int(ordered.size()), AreaOf(Screen));
+        TableLayout::Places(ArrangementOf(Screen), int(ordered.size()), AreaOf(Screen, int(ordered.size())));
     for (int i = 0; i < ordered.size() && i < int(places.size()); ++i) {
         ordered[i]->setProperty(PlaceProperty, i);
         SetFrameGeometry(ordered[i], places[size_t(i)]);

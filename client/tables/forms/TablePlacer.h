@@ -26,8 +26,9 @@ public:
     // The layout of a screen, from the settings.
     static TableArrangement ArrangementOf(const QScreen *Screen);
     static void SetArrangement(const QScreen *Screen, TableArrangement Arrangement);
-    // The area tables use on Screen: beside the visible lobby window when there is room.
-    static QRect AreaOf(QScreen *Screen);
+    // The area Count tables use on Screen: beside the visible lobby window when there is
+    // room (the lobby moves to the corner to make some).
+    static QRect AreaOf(QScreen *Screen, int Count = 1);
     // Sets the outer rectangle of a top-level window.
     static void SetFrameGeometry(QWidget *Window, const QRect &Frame);
 

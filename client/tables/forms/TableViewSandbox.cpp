@@ -152,8 +152,19 @@ TableViewSandbox::~TableViewSandbox()
     FProfile = nullptr;
 }
 
+namespace {
+bool SharingOn = true;
+} // namespace
+
+void TableViewSandbox::SetSharing(bool Shared)
+{
+    SharingOn = Shared;
+}
+
 std::shared_ptr<TableViewSandbox> TableViewSandbox::SharedFor(const QString &Folder)
 {
+    if (!SharingOn)
+        return std::make_shared<TableViewSandbox>();
     // Tables of one folder run the same files, so one profile and its in-memory storage can
     // serve them all; every page still gets the same confinement.
     static std::map<QString, std::weak_ptr<TableViewSandbox>> shared;

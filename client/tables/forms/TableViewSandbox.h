@@ -30,6 +30,8 @@ public:
     // The sandbox the tables of one view folder share: created by the first of them, gone
     // with the last (and the browser engine's page processes with it).
     static std::shared_ptr<TableViewSandbox> SharedFor(const QString &Folder);
+    // Off: every table gets a sandbox of its own (the benchmark compares both).
+    static void SetSharing(bool Shared);
 
     QWebEngineProfile *Profile() const { return FProfile; }
     TableViewRequestFilter *Filter() const { return FFilter; }

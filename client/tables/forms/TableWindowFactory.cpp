@@ -38,6 +38,9 @@ void TableWindowFactory::Install(TProcessModule &Module)
             TablePlacer::Arrange(screen);
     });
     auto &links = Module.Hooks();
+    // The lobby stays in view when a table starts: tables open beside it (TablePlacer), so
+    // the player can open the next one.
+    links.MinimizeLobbyWindow.Set(nullptr, [] {});
     links.CreateTableWindow = [](TGameProcess &) -> std::unique_ptr<TableWindow> {
         return std::make_unique<TProcessForm>();
     };

@@ -134,6 +134,22 @@ const AreaRow areaRows[] = {
 INSTANTIATE_TEST_SUITE_P(Lobbies, FreeAreaTest, ::testing::ValuesIn(areaRows),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
+TEST(TableLayoutTest, ALobbyInTheWayMovesToTheCornerAndTablesUseTheRoomItLeaves)
+{
+    const QRect work(0, 0, 1600, 1000);
+    const QRect centred(410, 228, 779, 543);
+    EXPECT_EQ(TableLayout::LobbyPlace(work, centred), QPoint(0, 0)) << "no strip beside it holds a table";
+    EXPECT_EQ(TableLayout::LobbyPlace(work, QRect(0, 0, 779, 543)), QPoint(0, 0));
+    EXPECT_EQ(TableLayout::LobbyPlace(QRect(0, 0, 1920, 1040), QRect(1100, 300, 779, 543)), QPoint(1100, 300))
+        << "a lobby that leaves room stays";
+    const QRect lobby(0, 0, 779, 543);
+    // Two tables fit readably to the right of the lobby; four do not, and take the screen.
+    EXPECT_EQ(TableLayout::AreaFor(TableArrangement::Tile, 2, work, lobby), QRect(779, 0, 821, 1000));
+    EXPECT_EQ(TableLayout::AreaFor(TableArrangement::Tile, 4, work, lobby), work);
+    EXPECT_EQ(TableLayout::AreaFor(TableArrangement::Cascade, 4, work, lobby), QRect(779, 0, 821, 1000));
+    EXPECT_EQ(TableLayout::AreaFor(TableArrangement::Tile, 4, work, std::nullopt), work);
+}
+
 TEST(TableLayoutTest, ANewTableTakesTheFirstFreePlace)
 {
     EXPECT_EQ(TableLayout::NextFreePlace({}), 0);
