@@ -123,15 +123,16 @@ void Settle(int Ms)
     WaitFor([] { return false; }, Ms);
 }
 
-// Cash tables of the demo room and a buy-in each can take: Hold'em and Omaha at the two
-// lowest real-money stakes, every limit (fixed: 10 big blinds, pot and no limit: 20).
+// Hold'em cash tables of the demo room (the lobby's Hold'em list) and a buy-in each takes:
+// fixed limit 10 big blinds, pot and no limit 20; real money $0.50, $1 and $2 big blinds,
+// play chips 10, 50 and 200.
 struct Seat {
     int Table;
     const char *BuyIn;
 };
-const Seat Tables[] = {{101, "5"},   {102, "10"},  {107, "10"},  {108, "20"}, {113, "10"}, {114, "20"},
-                       {119, "5"},   {120, "10"},  {123, "10"},  {124, "20"}, {127, "10"}, {128, "20"},
-                       {104, "100"}, {110, "200"}, {116, "200"}, {121, "100"}};
+const Seat Tables[] = {{101, "5"},   {102, "10"},   {103, "20"},   {107, "10"},  {108, "20"},  {109, "40"},
+                       {113, "10"},  {114, "20"},   {115, "40"},   {104, "100"}, {110, "200"}, {116, "200"},
+                       {105, "500"}, {111, "1000"}, {117, "1000"}, {106, "2000"}};
 
 } // namespace
 

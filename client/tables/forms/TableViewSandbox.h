@@ -38,8 +38,9 @@ public:
     // Serves Path's folder and gives the address of Path for the page to load.
     QUrl Serve(const QString &Path);
     // Readies the browser engine for table views; must run before the application object
-    // exists: declares the view scheme and keeps peer connections off UDP unless proxied
-    // (a second line behind the page script below), adding to QTWEBENGINE_CHROMIUM_FLAGS.
+    // exists: declares the view scheme, keeps peer connections off UDP unless proxied
+    // (a second line behind the page script below) and lets the table pages share one page
+    // process, adding to QTWEBENGINE_CHROMIUM_FLAGS.
     static void PrepareEngine();
     // The settings every table page runs with.
     static void Apply(QWebEngineSettings &Settings);
