@@ -7,6 +7,7 @@
 #include "core/TMessagePresenter.h"
 #include "core/TSessionModule.h"
 #include "files/TFileManagerModule.h"
+#include "tables/TablePreferences.h"
 
 #include <sstream>
 #include <stdexcept>
@@ -77,6 +78,10 @@ QString TProcessModule::GetOptionsXML(const TGameProcess *Process) const
         };
         for (const char *name : TableOptionNames)
             add(name, Setting(QLatin1String(name)));
+        // Keyboard play, presets and the hand name, with their defaults when never set.
+        if (SessionModule)
+            for (const char *name : cr::TablePreferences::ViewOptionNames())
+                add(name, cr::TablePreferences::Value(SessionModule->Settings(), name));
         bool rebuyOrAddon = false;
         bool autoRebuy = false;
         bool addon = false;

@@ -30,6 +30,11 @@ public:
     // The player's turn needs attention: flash the window / alert the task bar when it is not
     // the active window. Nothing by default.
     virtual void AskAttention() {}
+    // The table starts or stops waiting for the player's decision: the window is outlined
+    // while Due, and brought to the front when BringToFront.
+    virtual void AlertTable(bool Due, bool BringToFront) { (void)Due, (void)BringToFront; }
+    // Brings the window to the front and gives it the keyboard.
+    virtual void FocusTable() { ShowTable(); }
 };
 
 } // namespace cr

@@ -1,7 +1,8 @@
 // The player's control area: what to show when it is the player's turn, when seated and waiting,
 // and when only watching. Returns plain descriptions the page turns into buttons.
 
-import { actionButtons, betLimits, betPresets, sliderStep } from './betting.js';
+import { actionButtons, betLimits, sliderStep } from './betting.js';
+import { allPresets } from './presets.js';
 import { tableAmount } from './money.js';
 import { mySeat, isReplay } from './state.js';
 
@@ -42,7 +43,7 @@ export function controlsModel(state) {
     if (raise) {
       const limits = betLimits(t, turn);
       model.slider = { min: limits.min, max: limits.max, step: sliderStep(t), type: raise.type };
-      model.presets = t.limit === 'fl' ? [] : betPresets(t, turn);
+      model.presets = t.limit === 'fl' ? [] : allPresets(t, turn, state.options);
     }
     return model;
   }

@@ -13,6 +13,7 @@ import { playSound, soundsToPlay } from './sound.js';
 import { escapeXml as esc } from './xml.js';
 import { hudPopupHtml } from './hud.js';
 import { hurryDue } from './timebank.js';
+import { wireKeys, keyHint, clickAllowed, trackDue, renderKeyDialogs, askAllIn } from './keys.js';
 
 const $ = (id) => document.getElementById(id);
 const REPLAY_STEP_MS = 900;
@@ -34,6 +35,7 @@ function playEffects(events) {
 function apply(result) {
   state = result.state;
   for (const text of result.out) bridge.send(text);
+  trackDue(state, bridge);
   playEffects(result.events);
   render();
   scheduleReplay();
@@ -92,16 +94,16 @@ function renderControls() {
     if (document.activeElement !== $('betAmount')) $('betAmount').value = wireAmount(betValue);
     $('betNote').textContent = betNote;
     $('betAmount').classList.toggle('clamped', betNote !== '');
-    setHtml($('presets'), model.presets.map((p) => `<button class="preset" data-bet="${p.amount}">${esc(p.label)}</button>`).join(''));
+    setHtml($('presets'), model.presets.map((p) => `<button class="preset" data-bet="${p.amount}"${keyHint(state, p.key)}>${esc(p.label)}</button>`).join(''));
   }
   const preActions = model.preActions
-    .map((p) => `<button class="preaction${p.checked ? ' on' : ''}" data-intent="setPreAction" data-args="${esc(JSON.stringify({ kind: p.kind }))}">${esc(p.label)}</button>`)
+    .map((p) => `<button class="preaction${p.checked ? ' on' : ''}" data-intent="setPreAction" data-args="${esc(JSON.stringify({ kind: p.kind }))}"${keyHint(state, p.kind)}>${esc(p.label)}</button>`)
     .join('');
   setHtml($('actionButtons'), preActions + model.buttons
     .map((b) => {
       const label = b.slider ? betCaption(b, betValue, state.table) : b.label;
       const amount = b.slider ? betValue : b.amount || 0;
-      return `<button class="action ${b.type}" data-act="${b.type}" data-amount="${amount}">${esc(label)}</button>`;
+      return `<button class="action ${b.type}" data-act="${b.type}" data-amount="${amount}"${keyHint(state, b.type)}>${esc(label)}</button>`;
     })
     .join(''));
   const seatButtons = model.seatButtons
@@ -171,6 +173,7 @@ function renderDialogs(now) {
     const mmss = `${Math.floor(secs / 60)}:${String(secs % 60).padStart(2, '0')}`;
     $('countdown').textContent = cd.kind === 'break' ? `Break — play resumes in ${mmss}` : `The tournament starts in ${mmss}`;
   }
+  renderKeyDialogs(state);
   toggle($('menu'), ui.menu);
   const hudPopup = hudPopupHtml(state);
   toggle($('hudPopup'), !!hudPopup);
@@ -242,7 +245,11 @@ function wireEvents() {
       return;
     }
     if (el.dataset.act) {
-      act('act', { type: el.dataset.act, amount: Number(el.dataset.amount) });
+      if (!clickAllowed(el.dataset.act, Date.now())) return;
+      const type = el.dataset.act;
+      const amount = Number(el.dataset.amount);
+      // A call that takes the whole stack is an all-in made by one click.
+      if (!askAllIn(state, type, amount)) act('act', { type, amount });
     } else if (el.dataset.sit) {
       act('openBuyIn', { seat: Number(el.dataset.sit) });
     } else if (el.dataset.notelabel) {
@@ -255,6 +262,8 @@ function wireEvents() {
       $('betAmount').value = wireAmount(betValue);
       render();
     } else if (el.dataset.intent) {
+      // Decisions chosen ahead sit where the decisions come: the misclick guard covers them too.
+      if (el.dataset.intent === 'setPreAction' && !clickAllowed(`pre:${el.dataset.args}`, Date.now())) return;
       ui.menu = false;
       act(el.dataset.intent, el.dataset.args ? JSON.parse(el.dataset.args) : {});
     }
@@ -327,6 +336,19 @@ function wireEvents() {
   }
   $('autoRebuy').addEventListener('change', () => act('autoRebuy', { value: $('autoRebuy').checked }));
   window.addEventListener('resize', fitStage);
+  wireKeys({
+    state: () => state,
+    act,
+    send: (text) => bridge.send(text),
+    betValue: () => betValue,
+    setBetValue: (value) => {
+      betValue = value;
+      betNote = '';
+      $('betAmount').value = wireAmount(betValue);
+      render();
+    },
+    render: () => render(),
+  });
   // A picture that cannot be loaded is left out, showing the initials or the room name instead.
   document.addEventListener('error', (ev) => {
     if (!(ev.target instanceof HTMLImageElement)) return;

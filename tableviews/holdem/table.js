@@ -1773,12 +1773,63 @@ function betCaption(button, amount, table) {
 return { potTotal, betLimits, sliderStep, clampBet, readBetBox, betBoxNote, betPresets, actionButtons, betCaption };
 })();
 
+// ---- presets.js
+modules['presets.js'] = (() => {
+// The bet presets of a turn: ½ pot, ⅔ pot, pot, all-in and two the player defines (options
+// "BetPreset1" / "BetPreset2": a share of the pot such as "75%", or big blinds such as "3bb").
+// Every amount is a total to bet to, inside the slider's limits.
+
+const { betLimits, clampBet, potTotal, sliderStep } = modules['betting.js'];
+const DEFAULT_CUSTOM_PRESETS = { BetPreset1: '3bb', BetPreset2: '75%' };
+
+// "75%" -> { pot: 0.75 }, "3bb" -> { bb: 3 }, anything else -> null.
+function parsePreset(text) {
+  const s = String(text || '').trim().toLowerCase().replace(',', '.');
+  let m = /^(\d+(?:\.\d+)?)\s*%$/.exec(s);
+  if (m && Number(m[1]) > 0 && Number(m[1]) <= 1000) return { pot: Number(m[1]) / 100 };
+  m = /^(\d+(?:\.\d+)?)\s*bb$/.exec(s);
+  if (m && Number(m[1]) > 0 && Number(m[1]) <= 1000) return { bb: Number(m[1]) };
+  return null;
+}
+
+function presetLabel(spec, text) {
+  if (spec.pot !== undefined) return `${Math.round(spec.pot * 100)}%`;
+  return `${String(text).trim().toLowerCase().replace(/\s+/g, '')}`.toUpperCase().replace('BB', ' BB');
+}
+
+function allPresets(table, turn, options = {}) {
+  const limits = betLimits(table, turn);
+  const seat = table.seatMap[turn.seat] || { bet: 0 };
+  const call = turn.call || 0;
+  const afterCall = potTotal(table) + call;
+  const base = seat.bet + call;
+  const step = sliderStep(table);
+  const ofPot = (fraction) => clampBet(base + Math.floor((afterCall * fraction) / step) * step, limits, step);
+  const presets = [
+    { key: 'half', label: '\u00bd Pot', amount: ofPot(1 / 2) },
+    { key: 'twothirds', label: '\u2154 Pot', amount: ofPot(2 / 3) },
+    { key: 'pot', label: 'Pot', amount: ofPot(1) },
+    { key: 'allin', label: 'All-in', amount: limits.max },
+  ];
+  for (const name of ['BetPreset1', 'BetPreset2']) {
+    const text = options[name] !== undefined && options[name] !== '' ? options[name] : DEFAULT_CUSTOM_PRESETS[name];
+    const spec = parsePreset(text);
+    if (!spec) continue;
+    const amount = spec.pot !== undefined ? ofPot(spec.pot) : clampBet(Math.round((spec.bb * (table.bb || 0)) / step) * step, limits, step);
+    presets.push({ key: name === 'BetPreset1' ? 'custom1' : 'custom2', label: presetLabel(spec, text), amount });
+  }
+  return presets;
+}
+return { DEFAULT_CUSTOM_PRESETS, parsePreset, allPresets };
+})();
+
 // ---- controls.js
 modules['controls.js'] = (() => {
 // The player's control area: what to show when it is the player's turn, when seated and waiting,
 // and when only watching. Returns plain descriptions the page turns into buttons.
 
-const { actionButtons, betLimits, betPresets, sliderStep } = modules['betting.js'];
+const { actionButtons, betLimits, sliderStep } = modules['betting.js'];
+const { allPresets } = modules['presets.js'];
 const { tableAmount } = modules['money.js'];
 const { mySeat, isReplay } = modules['state.js'];
 // Decisions can be chosen ahead while the player is in a hand that still has betting to come.
@@ -1818,7 +1869,7 @@ function controlsModel(state) {
     if (raise) {
       const limits = betLimits(t, turn);
       model.slider = { min: limits.min, max: limits.max, step: sliderStep(t), type: raise.type };
-      model.presets = t.limit === 'fl' ? [] : betPresets(t, turn);
+      model.presets = t.limit === 'fl' ? [] : allPresets(t, turn, state.options);
     }
     return model;
   }
@@ -2533,6 +2584,468 @@ function playSound(name, pan = 0) {
 return { soundsToPlay, playSound };
 })();
 
+// ---- hotkeys.js
+modules['hotkeys.js'] = (() => {
+// Keyboard play and the misclick guard. The client hands the key bindings over in the "Hotkeys"
+// option ("fold=F;check=X;..."), with key names as the client writes them ("Ctrl+F", "F1",
+// "Up", "Space"). A key only reaches the page of the table window that has the keyboard focus,
+// so it always acts at that table. Keys never act while the player types in a text box (the bet
+// box included); a second click on another action button within 300 ms of the first is ignored.
+
+const { controlsModel } = modules['controls.js'];
+const { allPresets } = modules['presets.js'];
+const { clampBet } = modules['betting.js'];
+const { mySeat } = modules['state.js'];
+const HOTKEY_ACTIONS = [
+  'fold', 'check', 'call', 'bet', 'raise', 'allin',
+  'preset1', 'preset2', 'preset3', 'preset4', 'preset5', 'preset6',
+  'sliderup', 'sliderdown', 'checkfold', 'callany', 'nexttable',
+];
+
+const DEFAULT_HOTKEYS = {
+  fold: 'F', check: 'X', call: 'C', bet: 'B', raise: 'R', allin: 'A',
+  preset1: '1', preset2: '2', preset3: '3', preset4: '4', preset5: '5', preset6: '6',
+  sliderup: 'Up', sliderdown: 'Down', checkfold: 'Shift+F', callany: 'Shift+C', nexttable: 'N',
+};
+
+// The preset each preset key chooses, in the order of allPresets.
+const PRESET_KEYS = { preset1: 'half', preset2: 'twothirds', preset3: 'pot', preset4: 'allin', preset5: 'custom1', preset6: 'custom2' };
+
+const MISCLICK_MS = 300;
+
+const KEY_NAMES = {
+  ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right', ' ': 'Space', Spacebar: 'Space',
+  PageUp: 'PgUp', PageDown: 'PgDown', Escape: 'Esc', Enter: 'Return', Delete: 'Del', Insert: 'Ins',
+};
+const MODIFIERS = ['Ctrl', 'Alt', 'Shift', 'Meta'];
+
+// A key name in one canonical form: modifiers in a fixed order, the key in upper case.
+function normalizeKey(text) {
+  const s = String(text || '').trim();
+  if (!s) return '';
+  const parts = s.endsWith('++') ? [...s.slice(0, -2).split('+'), '+'] : s.split('+');
+  const key = parts.pop();
+  const mods = new Set(parts.map((p) => p.trim().toLowerCase()));
+  const prefix = MODIFIERS.filter((m) => mods.has(m.toLowerCase())).map((m) => `${m}+`).join('');
+  const name = key.length === 1 ? key.toUpperCase() : key.charAt(0).toUpperCase() + key.slice(1);
+  return prefix + (name === 'Enter' ? 'Return' : name);
+}
+
+// The name of a pressed key ({ key, code, ctrlKey, altKey, shiftKey, metaKey }), "" for a bare
+// modifier.
+function keyNameOf(ev) {
+  if (['Control', 'Alt', 'Shift', 'Meta', 'AltGraph'].includes(ev.key)) return '';
+  let key = KEY_NAMES[ev.key] || ev.key;
+  // Letters and digits by their place on the keyboard, so Shift+1 is "Shift+1", not "!".
+  const code = /^(Key([A-Z])|Digit([0-9])|Numpad([0-9]))$/.exec(ev.code || '');
+  if (code) key = code[2] || code[3] || code[4];
+  const mods = [ev.ctrlKey && 'Ctrl', ev.altKey && 'Alt', ev.shiftKey && 'Shift', ev.metaKey && 'Meta'].filter(Boolean);
+  return normalizeKey([...mods, key].join('+'));
+}
+
+// "fold=F;check=X" over the defaults; an action bound to "" has no key.
+function parseBindings(text) {
+  const bindings = { ...DEFAULT_HOTKEYS };
+  for (const entry of String(text || '').split(';')) {
+    const at = entry.indexOf('=');
+    if (at <= 0) continue;
+    const action = entry.slice(0, at).trim().toLowerCase();
+    if (HOTKEY_ACTIONS.includes(action)) bindings[action] = normalizeKey(entry.slice(at + 1));
+  }
+  return bindings;
+}
+
+function actionOfKey(bindings, name) {
+  if (!name) return '';
+  return HOTKEY_ACTIONS.find((a) => bindings[a] && normalizeKey(bindings[a]) === name) || '';
+}
+
+// Whether keys may act now: never while a text box (the bet box, chat, notes, buy-in) or a
+// choice list has the focus.
+function keysAllowed(activeElement) {
+  if (!activeElement) return true;
+  const tag = String(activeElement.tagName || '').toUpperCase();
+  if (tag === 'TEXTAREA' || tag === 'SELECT') return false;
+  if (tag !== 'INPUT') return !activeElement.isContentEditable;
+  return ['checkbox', 'radio', 'button', 'range'].includes(String(activeElement.type || '').toLowerCase());
+}
+
+// The key label printed on a button for an action ("" when it has none).
+function keyLabel(bindings, action) {
+  return bindings && bindings[action] ? bindings[action] : '';
+}
+
+// What an action key does now, given the amount on the bet slider:
+//   { kind: 'act', type, amount, allIn }   a decision (bet and raise amounts are totals to bet to)
+//   { kind: 'slider', value }              the bet slider moves
+//   { kind: 'preaction', preAction }       a decision chosen ahead
+//   { kind: 'nexttable' }                  the client moves to the next table waiting for the player
+//   null                                   nothing to do
+function hotkeyCommand(state, action, betValue) {
+  if (action === 'nexttable') return { kind: 'nexttable' };
+  const model = controlsModel(state);
+  if (action === 'checkfold' || action === 'callany') {
+    return model.preActions.some((p) => p.kind === action) ? { kind: 'preaction', preAction: action } : null;
+  }
+  if (model.mode !== 'turn') return null;
+  const t = state.table;
+  const seat = t.seatMap[mySeat(state)];
+  const stack = seat ? seat.stack + seat.bet : 0;
+  const button = (type) => model.buttons.find((b) => b.type === type);
+  const sized = model.buttons.find((b) => b.slider) || model.buttons.find((b) => b.type === 'bet' || b.type === 'raise');
+  const sizedAct = (amount) => {
+    const value = model.slider ? clampBet(amount, model.slider, model.slider.step) : sized.amount;
+    return { kind: 'act', type: sized.type, amount: value, allIn: value >= stack };
+  };
+  switch (action) {
+    case 'fold':
+    case 'check':
+      return button(action) ? { kind: 'act', type: action, amount: 0, allIn: false } : null;
+    case 'call': {
+      const b = button('call');
+      return b ? { kind: 'act', type: 'call', amount: b.amount, allIn: b.amount >= seat.stack } : null;
+    }
+    case 'bet':
+    case 'raise':
+      return sized ? sizedAct(betValue) : null;
+    case 'allin': {
+      if (sized && (!model.slider || model.slider.max >= stack)) return sizedAct(model.slider ? model.slider.max : sized.amount);
+      const b = button('call');
+      return b && b.amount >= seat.stack ? { kind: 'act', type: 'call', amount: b.amount, allIn: true } : null;
+    }
+    case 'sliderup':
+    case 'sliderdown': {
+      if (!model.slider) return null;
+      const step = Math.max(t.bb || 0, model.slider.step);
+      const value = clampBet(betValue + (action === 'sliderup' ? step : -step), model.slider, model.slider.step);
+      return { kind: 'slider', value };
+    }
+    default: {
+      const key = PRESET_KEYS[action];
+      if (!key || !sized || !model.slider) return null;
+      const preset = allPresets(t, t.turn, state.options).find((p) => p.key === key);
+      return preset ? sizedAct(preset.amount) : null;
+    }
+  }
+}
+
+// The misclick guard: a click on an action button within MISCLICK_MS of a click on another one
+// is ignored. Returns whether the click counts and the guard's new memory.
+function guardClick(last, button, now) {
+  if (last && last.button !== button && now - last.at < MISCLICK_MS) return { ok: false, last };
+  return { ok: true, last: { button, at: now } };
+}
+
+// Whether a one-click decision that puts the whole stack in asks first.
+function confirmsAllIn(options, command) {
+  return !!command && command.kind === 'act' && command.allIn && String(options.ConfirmAllIn ?? '1') !== '0';
+}
+
+// The message telling the client whether this table waits for the player's decision, when
+// that changed; '' otherwise.
+function dueMessage(wasDue, state) {
+  const due = controlsModel(state).mode === 'turn';
+  if (due === wasDue) return { due, text: '' };
+  return { due, text: `<actiondue value="${due ? 1 : 0}"/>` };
+}
+return { HOTKEY_ACTIONS, DEFAULT_HOTKEYS, MISCLICK_MS, normalizeKey, keyNameOf, parseBindings, actionOfKey, keysAllowed, keyLabel, hotkeyCommand, guardClick, confirmsAllIn, dueMessage };
+})();
+
+// ---- handname.js
+modules['handname.js'] = (() => {
+// The live name of the player's best hand so far ("Two pair, kings and sevens"): the best five
+// cards of the seat's known cards and the board. Omaha uses exactly two hole cards and three of
+// the board; the other games any five cards.
+
+const { isCard } = modules['cards.js'];
+const RANKS = '23456789TJQKA';
+const PLURAL = ['twos', 'threes', 'fours', 'fives', 'sixes', 'sevens', 'eights', 'nines', 'tens', 'jacks', 'queens', 'kings', 'aces'];
+const SINGLE = ['two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine', 'ten', 'jack', 'queen', 'king', 'ace'];
+
+function combinations(items, k) {
+  const out = [];
+  const pick = (start, chosen) => {
+    if (chosen.length === k) {
+      out.push(chosen.slice());
+      return;
+    }
+    for (let i = start; i <= items.length - (k - chosen.length); ++i) {
+      chosen.push(items[i]);
+      pick(i + 1, chosen);
+      chosen.pop();
+    }
+  };
+  pick(0, []);
+  return out;
+}
+
+// The highest card of a straight among the ranks (0..12), or -1; the wheel (A-2-3-4-5) is five high.
+function straightHigh(ranks) {
+  const has = new Set(ranks);
+  for (let high = 12; high >= 3; --high) {
+    const need = [high, high - 1, high - 2, high - 3, high - 4].map((r) => (r < 0 ? 12 : r));
+    if (need.every((r) => has.has(r))) return high;
+  }
+  return -1;
+}
+
+// Category 0 (high card) to 8 (straight flush) and the ranks that order hands within it.
+function scoreFive(cards) {
+  const ranks = cards.map((c) => RANKS.indexOf(c[0]));
+  const flush = cards.every((c) => c[1] === cards[0][1]);
+  const straight = new Set(ranks).size === 5 ? straightHigh(ranks) : -1;
+  const counts = {};
+  for (const r of ranks) counts[r] = (counts[r] || 0) + 1;
+  const groups = Object.entries(counts)
+    .map(([r, n]) => [Number(r), n])
+    .sort((a, b) => b[1] - a[1] || b[0] - a[0]);
+  const order = groups.map((g) => g[0]);
+  const shape = groups.map((g) => g[1]).join('');
+  if (straight >= 0 && flush) return { category: 8, ranks: [straight] };
+  if (shape === '41') return { category: 7, ranks: order };
+  if (shape === '32') return { category: 6, ranks: order };
+  if (flush) return { category: 5, ranks: order };
+  if (straight >= 0) return { category: 4, ranks: [straight] };
+  if (shape === '311') return { category: 3, ranks: order };
+  if (shape === '221') return { category: 2, ranks: order };
+  if (shape === '2111') return { category: 1, ranks: order };
+  return { category: 0, ranks: order };
+}
+
+function better(a, b) {
+  if (a.category !== b.category) return a.category > b.category;
+  for (let i = 0; i < Math.max(a.ranks.length, b.ranks.length); ++i) {
+    if ((a.ranks[i] ?? -1) !== (b.ranks[i] ?? -1)) return (a.ranks[i] ?? -1) > (b.ranks[i] ?? -1);
+  }
+  return false;
+}
+
+// The best hand of fewer than five cards (pre-flop in Hold'em, early stud streets): pairs,
+// trips and quads only.
+function scoreFew(cards) {
+  const ranks = cards.map((c) => RANKS.indexOf(c[0]));
+  const counts = {};
+  for (const r of ranks) counts[r] = (counts[r] || 0) + 1;
+  const groups = Object.entries(counts)
+    .map(([r, n]) => [Number(r), n])
+    .sort((a, b) => b[1] - a[1] || b[0] - a[0]);
+  const order = groups.map((g) => g[0]);
+  const top = groups[0][1];
+  if (top === 4) return { category: 7, ranks: order };
+  if (top === 3) return { category: 3, ranks: order };
+  if (top === 2 && groups[1] && groups[1][1] === 2) return { category: 2, ranks: order };
+  if (top === 2) return { category: 1, ranks: order };
+  return { category: 0, ranks: order };
+}
+
+function bestHand(hole, board, game) {
+  const mine = (hole || []).filter(isCard);
+  const common = (board || []).filter(isCard);
+  if (!mine.length) return null;
+  let candidates;
+  if (game === 'omaha' || game === 'omahahilo') {
+    if (common.length < 3) return mine.length >= 2 ? scoreFew(mine) : null;
+    candidates = [];
+    for (const two of combinations(mine, 2)) for (const three of combinations(common, 3)) candidates.push([...two, ...three]);
+  } else {
+    const all = [...mine, ...common];
+    if (all.length < 5) return scoreFew(all);
+    candidates = combinations(all, 5);
+  }
+  let best = null;
+  for (const five of candidates) {
+    const score = scoreFive(five);
+    if (!best || better(score, best)) best = score;
+  }
+  return best;
+}
+
+const cap = (s) => s.charAt(0).toUpperCase() + s.slice(1);
+
+function handName(score) {
+  if (!score) return '';
+  const [a, b] = score.ranks;
+  switch (score.category) {
+    case 8:
+      return a === 12 ? 'Royal flush' : `Straight flush, ${SINGLE[a]} high`;
+    case 7:
+      return `Four of a kind, ${PLURAL[a]}`;
+    case 6:
+      return `Full house, ${PLURAL[a]} full of ${PLURAL[b]}`;
+    case 5:
+      return `Flush, ${SINGLE[a]} high`;
+    case 4:
+      return `Straight, ${SINGLE[a]} high`;
+    case 3:
+      return `Three of a kind, ${PLURAL[a]}`;
+    case 2:
+      return `Two pair, ${PLURAL[a]} and ${PLURAL[b]}`;
+    case 1:
+      return `Pair of ${PLURAL[a]}`;
+    default:
+      return `High card, ${SINGLE[a]}`;
+  }
+}
+
+// The label shown under the player's cards during a hand ("" when there is nothing to name).
+function liveHandLabel(state, seatNumber) {
+  const t = state.table;
+  const seat = t && seatNumber > 0 ? t.seatMap[seatNumber] : null;
+  if (!seat || !(t.handid > 0) || seat.state === 'folded') return '';
+  return cap(handName(bestHand(seat.cards, t.board, t.game)));
+}
+return { scoreFive, bestHand, handName, liveHandLabel };
+})();
+
+// ---- keys.js
+modules['keys.js'] = (() => {
+// The page side of keyboard play: the key and wheel listeners, the key labels on the buttons,
+// the all-in question, the live name of the player's hand, and telling the client when this
+// table starts and stops waiting for the player's decision. The rules live in hotkeys.js.
+
+const { parseBindings, keyNameOf, actionOfKey, keysAllowed, keyLabel, hotkeyCommand, guardClick, confirmsAllIn, dueMessage } = modules['hotkeys.js'];
+const { controlsModel } = modules['controls.js'];
+const { liveHandLabel } = modules['handname.js'];
+const { mySeat } = modules['state.js'];
+const { tableAmount } = modules['money.js'];
+const { escapeXml: esc } = modules['xml.js'];
+// The hotkey action each button or preset answers to.
+const HINT_ACTION = {
+  fold: 'fold', check: 'check', call: 'call', bet: 'bet', raise: 'raise', checkfold: 'checkfold', callany: 'callany',
+  half: 'preset1', twothirds: 'preset2', pot: 'preset3', allin: 'preset4', custom1: 'preset5', custom2: 'preset6',
+};
+
+let bindingsText = null;
+let bindings = parseBindings('');
+let lastClick = null;
+let wasDue = false;
+// The one-click all-in waiting for the player's answer: { type, amount }.
+let pendingAllIn = null;
+let host = null;
+
+function bindingsOf(state) {
+  const text = state.options.Hotkeys || '';
+  if (text !== bindingsText) {
+    bindingsText = text;
+    bindings = parseBindings(text);
+  }
+  return bindings;
+}
+
+// The attribute that prints a button's key on it (the caption itself stays as it is).
+function keyHint(state, name) {
+  if (state.options.ShowKeyLabels === '0') return '';
+  const key = keyLabel(bindingsOf(state), HINT_ACTION[name] || '');
+  return key ? ` data-key="${esc(key)}"` : '';
+}
+
+function clickAllowed(button, now) {
+  const verdict = guardClick(lastClick, button, now);
+  lastClick = verdict.last;
+  return verdict.ok;
+}
+
+function trackDue(state, bridge) {
+  const due = dueMessage(wasDue, state);
+  wasDue = due.due;
+  if (due.text) bridge.send(due.text);
+  if (!due.due) pendingAllIn = null;
+}
+
+// A decision that puts the whole stack in by one click or key asks first (option
+// "ConfirmAllIn"); true when the question is now showing.
+function askAllIn(state, type, amount) {
+  const seat = state.table && state.table.seatMap[mySeat(state)];
+  if (!seat || type !== 'call' || !host) return false;
+  if (!confirmsAllIn(state.options, { kind: 'act', allIn: amount >= seat.stack })) return false;
+  pendingAllIn = { type, amount };
+  host.render();
+  return true;
+}
+
+function ensureDom() {
+  if (document.getElementById('confirmAllIn')) return;
+  const stage = document.getElementById('stage');
+  const dialog = document.createElement('div');
+  dialog.id = 'confirmAllIn';
+  dialog.className = 'dialog hidden';
+  dialog.innerHTML = '<h2>All-in?</h2><p id="confirmAllInInfo"></p>' +
+    '<div class="dialogbuttons"><button id="confirmAllInOk" class="gold">All-in</button><button id="confirmAllInCancel" class="chrome">Cancel</button></div>';
+  stage.appendChild(dialog);
+  const label = document.createElement('div');
+  label.id = 'handLabel';
+  label.className = 'handlabel hidden';
+  stage.appendChild(label);
+}
+
+function renderKeyDialogs(state) {
+  ensureDom();
+  const dialog = document.getElementById('confirmAllIn');
+  const showing = !!pendingAllIn && controlsModel(state).mode === 'turn';
+  dialog.classList.toggle('hidden', !showing);
+  if (showing) {
+    document.getElementById('confirmAllInInfo').textContent = `Put all your chips in: ${tableAmount(pendingAllIn.amount, state.table)}?`;
+  }
+  const label = document.getElementById('handLabel');
+  const text = state.options.ShowHandName === '0' ? '' : liveHandLabel(state, mySeat(state));
+  label.classList.toggle('hidden', !text);
+  if (label.textContent !== text) label.textContent = text;
+}
+
+function run(command) {
+  const state = host.state();
+  if (!command) return;
+  if (command.kind === 'nexttable') host.send('<nexttable/>');
+  else if (command.kind === 'slider') host.setBetValue(command.value);
+  else if (command.kind === 'preaction') host.act('setPreAction', { kind: command.preAction });
+  else if (command.kind === 'act') {
+    if (confirmsAllIn(state.options, command)) {
+      pendingAllIn = { type: command.type, amount: command.amount };
+      host.render();
+    } else {
+      host.act('act', { type: command.type, amount: command.amount });
+    }
+  }
+}
+
+function wireKeys(hooks) {
+  host = hooks;
+  ensureDom();
+  document.addEventListener('keydown', (ev) => {
+    if (ev.repeat || !keysAllowed(document.activeElement)) return;
+    const state = host.state();
+    if (pendingAllIn) {
+      if (ev.key === 'Escape') {
+        pendingAllIn = null;
+        host.render();
+        ev.preventDefault();
+      }
+      return;
+    }
+    const action = actionOfKey(bindingsOf(state), keyNameOf(ev));
+    if (!action) return;
+    ev.preventDefault();
+    run(hotkeyCommand(state, action, host.betValue()));
+  });
+  // The wheel over the bet controls moves the amount by a big blind a notch.
+  document.getElementById('betControls').addEventListener('wheel', (ev) => {
+    ev.preventDefault();
+    run(hotkeyCommand(host.state(), ev.deltaY < 0 ? 'sliderup' : 'sliderdown', host.betValue()));
+  }, { passive: false });
+  document.getElementById('confirmAllInOk').addEventListener('click', () => {
+    const chosen = pendingAllIn;
+    pendingAllIn = null;
+    if (chosen) host.act('act', chosen);
+    else host.render();
+  });
+  document.getElementById('confirmAllInCancel').addEventListener('click', () => {
+    pendingAllIn = null;
+    host.render();
+  });
+}
+return { keyHint, clickAllowed, trackDue, askAllIn, renderKeyDialogs, wireKeys };
+})();
+
 // ---- main.js
 modules['main.js'] = (() => {
 // Page wiring: the host bridge feeds messages to the view logic, the results are drawn, sounds
@@ -2550,6 +3063,7 @@ const { playSound, soundsToPlay } = modules['sound.js'];
 const { escapeXml: esc } = modules['xml.js'];
 const { hudPopupHtml } = modules['hud.js'];
 const { hurryDue } = modules['timebank.js'];
+const { wireKeys, keyHint, clickAllowed, trackDue, renderKeyDialogs, askAllIn } = modules['keys.js'];
 const $ = (id) => document.getElementById(id);
 const REPLAY_STEP_MS = 900;
 const TICK_MS = 250;
@@ -2570,6 +3084,7 @@ function playEffects(events) {
 function apply(result) {
   state = result.state;
   for (const text of result.out) bridge.send(text);
+  trackDue(state, bridge);
   playEffects(result.events);
   render();
   scheduleReplay();
@@ -2628,16 +3143,16 @@ function renderControls() {
     if (document.activeElement !== $('betAmount')) $('betAmount').value = wireAmount(betValue);
     $('betNote').textContent = betNote;
     $('betAmount').classList.toggle('clamped', betNote !== '');
-    setHtml($('presets'), model.presets.map((p) => `<button class="preset" data-bet="${p.amount}">${esc(p.label)}</button>`).join(''));
+    setHtml($('presets'), model.presets.map((p) => `<button class="preset" data-bet="${p.amount}"${keyHint(state, p.key)}>${esc(p.label)}</button>`).join(''));
   }
   const preActions = model.preActions
-    .map((p) => `<button class="preaction${p.checked ? ' on' : ''}" data-intent="setPreAction" data-args="${esc(JSON.stringify({ kind: p.kind }))}">${esc(p.label)}</button>`)
+    .map((p) => `<button class="preaction${p.checked ? ' on' : ''}" data-intent="setPreAction" data-args="${esc(JSON.stringify({ kind: p.kind }))}"${keyHint(state, p.kind)}>${esc(p.label)}</button>`)
     .join('');
   setHtml($('actionButtons'), preActions + model.buttons
     .map((b) => {
       const label = b.slider ? betCaption(b, betValue, state.table) : b.label;
       const amount = b.slider ? betValue : b.amount || 0;
-      return `<button class="action ${b.type}" data-act="${b.type}" data-amount="${amount}">${esc(label)}</button>`;
+      return `<button class="action ${b.type}" data-act="${b.type}" data-amount="${amount}"${keyHint(state, b.type)}>${esc(label)}</button>`;
     })
     .join(''));
   const seatButtons = model.seatButtons
@@ -2707,6 +3222,7 @@ function renderDialogs(now) {
     const mmss = `${Math.floor(secs / 60)}:${String(secs % 60).padStart(2, '0')}`;
     $('countdown').textContent = cd.kind === 'break' ? `Break — play resumes in ${mmss}` : `The tournament starts in ${mmss}`;
   }
+  renderKeyDialogs(state);
   toggle($('menu'), ui.menu);
   const hudPopup = hudPopupHtml(state);
   toggle($('hudPopup'), !!hudPopup);
@@ -2778,7 +3294,11 @@ function wireEvents() {
       return;
     }
     if (el.dataset.act) {
-      act('act', { type: el.dataset.act, amount: Number(el.dataset.amount) });
+      if (!clickAllowed(el.dataset.act, Date.now())) return;
+      const type = el.dataset.act;
+      const amount = Number(el.dataset.amount);
+      // A call that takes the whole stack is an all-in made by one click.
+      if (!askAllIn(state, type, amount)) act('act', { type, amount });
     } else if (el.dataset.sit) {
       act('openBuyIn', { seat: Number(el.dataset.sit) });
     } else if (el.dataset.notelabel) {
@@ -2791,6 +3311,8 @@ function wireEvents() {
       $('betAmount').value = wireAmount(betValue);
       render();
     } else if (el.dataset.intent) {
+      // Decisions chosen ahead sit where the decisions come: the misclick guard covers them too.
+      if (el.dataset.intent === 'setPreAction' && !clickAllowed(`pre:${el.dataset.args}`, Date.now())) return;
       ui.menu = false;
       act(el.dataset.intent, el.dataset.args ? JSON.parse(el.dataset.args) : {});
     }
@@ -2863,6 +3385,19 @@ function wireEvents() {
   }
   $('autoRebuy').addEventListener('change', () => act('autoRebuy', { value: $('autoRebuy').checked }));
   window.addEventListener('resize', fitStage);
+  wireKeys({
+    state: () => state,
+    act,
+    send: (text) => bridge.send(text),
+    betValue: () => betValue,
+    setBetValue: (value) => {
+      betValue = value;
+      betNote = '';
+      $('betAmount').value = wireAmount(betValue);
+      render();
+    },
+    render: () => render(),
+  });
   // A picture that cannot be loaded is left out, showing the initials or the room name instead.
   document.addEventListener('error', (ev) => {
     if (!(ev.target instanceof HTMLImageElement)) return;

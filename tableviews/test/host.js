@@ -36,6 +36,7 @@
       pots: doc.getElementById('pots').textContent,
       title: doc.getElementById('title').textContent,
       buttons: q('#actionButtons button').map((b) => b.textContent),
+      keys: q('#actionButtons button').map((b) => b.dataset.key || ''),
       presets: q('#presets button').map((b) => `${b.textContent}=${b.dataset.bet}`),
       hint: doc.getElementById('seatControls').textContent,
       chat: doc.getElementById('chatLog').textContent,
@@ -113,6 +114,12 @@
         if (!el) throw new Error(`nothing to leave at ${line.slice(8)}`);
         el.dispatchEvent(new Event('change', { bubbles: true }));
         el.blur();
+      } else if (line.startsWith('!key ')) {
+        // A key pressed where the keyboard focus is: "!key 2|Digit2" (the key, then its place).
+        const [key, code] = line.slice(5).split('|');
+        const doc = frame.contentDocument;
+        const target = doc.activeElement || doc.body;
+        target.dispatchEvent(new frame.contentWindow.KeyboardEvent('keydown', { key, code: code || '', bubbles: true }));
       } else if (line.startsWith('!wait ')) {
         await sleep(Number(line.slice(6)));
       } else {

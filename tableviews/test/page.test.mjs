@@ -40,7 +40,8 @@ describe('table page', { concurrency: 4 }, () => {
     assert.match(r.pots, /Main pot \$25\.00/);
     assert.match(r.pots, /Side pot 1 \$36\.00/);
     assert.deepEqual(r.buttons, ['Fold', 'Call $90.00', 'Raise to $150.00']);
-    assert.deepEqual(r.presets, ['½ Pot=22500', 'Pot=36100', 'All-in=46200']);
+    // ½, ⅔ and a whole pot, all-in, and the player's own two (3 big blinds stops at the least raise).
+    assert.deepEqual(r.presets, ['½ Pot=22500', '⅔ Pot=27000', 'Pot=36100', 'All-in=46200', '3 BB=15000', '75%=29300']);
     assert.match(r.title, /Aurora.*No Limit \$1\.00\/\$2\.00.*Hand #7781/);
     assert.match(r.chat, /hiro: good luck all/);
     assert.match(r.history, /alice raises to \$90\.00/);
@@ -49,8 +50,31 @@ describe('table page', { concurrency: 4 }, () => {
   test('the pot preset and the raise button send the raise', { skip, timeout: 120000 }, async () => {
     const r = await playScript(port, 'holdem-midhand.txt,click-pot-raise.txt');
     assert.equal(r.error, '');
-    assert.equal(r.sent[r.sent.length - 1], '<gaaction><act type="raise" amount="361"/></gaaction>');
+    assert.deepEqual(r.sent.slice(-2), ['<gaaction><act type="raise" amount="361"/></gaaction>', '<actiondue value="0"/>'],
+      'the client hears that the table no longer waits for the player');
     assert.deepEqual(r.buttons, [], 'the buttons go once the decision is made');
+  });
+
+  test('keys: a preset key raises at once, keys never act from the bet box, buttons print their keys', { skip, timeout: 120000 }, async () => {
+    const preset = await playScript(port, 'holdem-midhand.txt,key-twothirds.txt');
+    assert.equal(preset.error, '');
+    assert.ok(preset.sent.includes('<gaaction><act type="raise" amount="270"/></gaaction>'), preset.sent.join('\n'));
+    const boxed = await playScript(port, 'holdem-midhand.txt,key-in-bet-box.txt');
+    assert.equal(boxed.error, '');
+    assert.equal(boxed.sent.filter((t) => t.includes('<act ')).length, 0, 'no decision from keys typed in the bet box');
+    assert.deepEqual(boxed.buttons, ['Fold', 'Call $90.00', 'Raise to $150.00']);
+    assert.deepEqual(boxed.keys, ['F', 'C', 'R']);
+  });
+
+  test('a second click on another action button within 300 ms is ignored', { skip, timeout: 120000 }, async () => {
+    const r = await playScript(port, 'holdem-midhand.txt,click-twice.txt');
+    assert.equal(r.error, '');
+    const acts = r.sent.filter((t) => t.includes('<act '));
+    assert.deepEqual(acts, [
+      '<gaaction><act type="call"/></gaaction>',
+      '<gaaction><act type="check"/></gaaction>',
+      '<gaaction><act type="call"/></gaaction>',
+    ], 'the Fold under the mouse right after the "Check" click is not sent');
   });
 
   test('closing the window leaves the table and finishes', { skip, timeout: 120000 }, async () => {

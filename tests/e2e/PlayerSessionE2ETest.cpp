@@ -258,13 +258,15 @@ TEST_F(PlayerSessionE2E, ThirtyHandsABustARebuyTheCashierAndLogOffAndExit)
             continue;
         }
         if (page.value(QStringLiteral("turn")).toBool()) {
-            // All-in until the first bust (the last preset, then the bet or raise button), so the
-            // balance lasts for the rest; else call or check.
-            const bool shoved = rebuys == 0 && Click(QStringLiteral("#presets button:last-child")) &&
+            // All-in until the first bust (the All-in preset, the fourth, then the bet or raise
+            // button), so the balance lasts for the rest; else call or check. A call of the whole
+            // stack asks first: the player confirms.
+            const bool shoved = rebuys == 0 && Click(QStringLiteral("#presets button:nth-child(4)")) &&
                                 (Click(QStringLiteral("#actionButtons .action.raise")) ||
                                  Click(QStringLiteral("#actionButtons .action.bet")));
             if (!shoved && !Click(QStringLiteral("#actionButtons .action.call")))
                 Click(QStringLiteral("#actionButtons .action.check"));
+            Click(QStringLiteral("#confirmAllIn:not(.hidden) #confirmAllInOk"));
         }
         const int count = HandsEnded(from);
         if (count != lastCount) {

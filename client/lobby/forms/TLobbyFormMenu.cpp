@@ -6,6 +6,8 @@
 #include "core/TSettingsStore.h"
 #include "lobby/TLobbyModule.h"
 
+#include "ui/forms/TOptionsForm.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -39,6 +41,8 @@ constexpr int NetworkStatusCommand = -1;
 constexpr int CustomerSupportCommand = -2;
 // The hand-history export is the recorded hands' window, opened here too.
 constexpr int ExportHandHistoriesCommand = -3;
+// The Options window is the client's own too.
+constexpr int OptionsWindowCommand = -4;
 
 const std::vector<MenuDef> &Menus()
 {
@@ -72,7 +76,8 @@ const std::vector<MenuDef> &Menus()
         {"OptionsMenu",
          "Options",
          false,
-         {{"Use4ColorDeckItem", "Use 4 Color Deck", 22, false, false, true},
+         {{"OptionsWindowItem", "Options...", OptionsWindowCommand},
+          {"Use4ColorDeckItem", "Use 4 Color Deck", 22, false, false, true},
           {"EnableAnimationItem", "Enable Animation", 23, false, false, true},
           {"EnableSoundsItem", "Enable Sounds", 25, false, false, true},
           {"HideFullTablesItem", "Hide Full Tables", 43, false, false, true},
@@ -164,6 +169,8 @@ void TLobbyForm::CreateMenus()
                     if (ShowHandHistoryExport)
                         ShowHandHistoryExport();
                 });
+            } else if (command == OptionsWindowCommand) {
+                connect(action, &QAction::triggered, this, [] { TOptionsForm::Open(); });
             } else if (command > 0) {
                 connect(action, &QAction::triggered, this, [command] {
                     if (LobbyModule)

@@ -3,7 +3,9 @@
 #include "core/TLogger.h"
 #include "lobby/forms/TThemeEngineModule.h"
 #include "tables/TProcessModule.h"
+#include "tables/TableLayout.h"
 #include "tables/forms/TableHostBridge.h"
+#include "tables/forms/TablePlacer.h"
 #include "tables/forms/TableViewPage.h"
 #include "tables/forms/TableViewSandbox.h"
 
@@ -11,7 +13,9 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QPalette>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -52,16 +56,37 @@ TProcessForm::TProcessForm(QWidget *parent) : QWidget(parent, Qt::Window)
     TThemeEngineModule::SetWindowStyle(this);
     resize(ViewWidth, ViewHeight);
 
-    // Each table's view runs confined to its own files, in a profile of its own.
-    FSandbox = new cr::TableViewSandbox(this);
-    FPage = new cr::TableViewPage(FSandbox->Profile(), this);
-    cr::TableViewSandbox::Apply(*FPage->settings());
-
     FBridge = new cr::TableHostBridge(
         [this](const QString &Command, const QString &Args) { ShockwaveFlashFSCommand(Command, Args); },
         this);
     FChannel = new QWebChannel(this);
     FChannel->registerObject(QStringLiteral("host"), FBridge);
+
+    ShockwaveFlash = new QWebEngineView(this);
+    ShockwaveFlash->setObjectName(QStringLiteral("ShockwaveFlash"));
+    ShockwaveFlash->setContextMenuPolicy(Qt::NoContextMenu);
+    FormCreate();
+}
+
+TProcessForm::~TProcessForm()
+{
+    // The page goes before its profile, which other tables may still share.
+    FCloseQueryAttached = false;
+    ShockwaveFlash->setPage(nullptr);
+    delete FPage;
+    FPage = nullptr;
+    FSandbox.reset();
+}
+
+void TProcessForm::CreatePage(const QString &Folder)
+{
+    if (FPage)
+        return;
+    // The tables of one view folder share a confined profile (and so the engine's
+    // processes); a table of another folder gets its own.
+    FSandbox = cr::TableViewSandbox::SharedFor(Folder);
+    FPage = new cr::TableViewPage(FSandbox->Profile(), this);
+    cr::TableViewSandbox::Apply(*FPage->settings());
     FPage->setWebChannel(FChannel, QWebEngineScript::MainWorld);
 
     QWebEngineScript bootstrap;
@@ -71,11 +96,7 @@ TProcessForm::TProcessForm(QWidget *parent) : QWidget(parent, Qt::Window)
     bootstrap.setRunsOnSubFrames(false);
     bootstrap.setSourceCode(BootstrapScript());
     FPage->scripts().insert(bootstrap);
-
-    ShockwaveFlash = new QWebEngineView(this);
-    ShockwaveFlash->setObjectName(QStringLiteral("ShockwaveFlash"));
     ShockwaveFlash->setPage(FPage);
-    ShockwaveFlash->setContextMenuPolicy(Qt::NoContextMenu);
 
     connect(FPage, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus Status, int Code) {
@@ -86,16 +107,6 @@ TProcessForm::TProcessForm(QWidget *parent) : QWidget(parent, Qt::Window)
                 if (FProcess && ProcessModule && Status != QWebEnginePage::NormalTerminationStatus)
                     ProcessModule->ViewTerminated(*FProcess);
             });
-    FormCreate();
-}
-
-TProcessForm::~TProcessForm()
-{
-    // The page goes before its profile.
-    FCloseQueryAttached = false;
-    ShockwaveFlash->setPage(nullptr);
-    delete FPage;
-    FPage = nullptr;
 }
 
 QString TProcessForm::BootstrapScript()
@@ -111,13 +122,21 @@ QString TProcessForm::BootstrapScript()
 
 void TProcessForm::FormCreate()
 {
-    ShockwaveFlash->setGeometry(0, 0, ViewWidth, ViewHeight);
-    TThemeEngineModule::FixWindowSize(this);
+    // The view fills the window inside a thin band that shows the outline.
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(OutlineWidth, OutlineWidth, OutlineWidth, OutlineWidth);
+    layout->setSpacing(0);
+    layout->addWidget(ShockwaveFlash);
+    setAutoFillBackground(true);
+    AlertTable(false, false);
+    setMinimumSize(cr::TableLayout::MinimumSize());
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
 }
 
 void TProcessForm::LoadMovie(TGameProcess &Process, const QString &Path)
 {
     FProcess = &Process;
+    CreatePage(QFileInfo(Path).absolutePath());
     // Off the screen, shown once and minimised, so the window and its view exist before
     // the page starts.
     move(5000, 5000);
@@ -158,11 +177,18 @@ void TProcessForm::ShowTable()
 {
     if (ThemeEngineModule)
         ThemeEngineModule->ReleaseStayOnTop();
-    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    if (!isVisible())
-        move(TThemeEngineModule::CenteredPosition(frameGeometry().size(), WorkAreaOf(this)));
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    // A table shown the first time takes the next free place of its screen's layout.
+    QRect place;
+    if (!isVisible() && !FPlaced) {
+        FPlaced = true;
+        place = cr::TablePlacer::Place(this);
+    }
     TThemeEngineModule::SetStayOnTop(this, true);
     show();
+    // The frame is known now: the place is the outer rectangle.
+    if (place.isValid())
+        cr::TablePlacer::SetFrameGeometry(this, place);
     raise();
     activateWindow();
     if (!StaysOnTop(frameGeometry().size(), WorkAreaOf(this))) {
@@ -173,8 +199,7 @@ void TProcessForm::ShowTable()
 
 void TProcessForm::SetViewSize(int, int)
 {
-    // The window keeps its designed size whatever the view reports.
-    TThemeEngineModule::FixWindowSize(this);
+    // The view scales itself to the window, whatever size it reports.
 }
 
 void TProcessForm::DetachCloseQuery()
@@ -203,6 +228,31 @@ void TProcessForm::AskAttention()
     // Flashes the task-bar entry (or bounces the dock icon) of a table in the background.
     if (!isActiveWindow())
         QApplication::alert(this);
+}
+
+void TProcessForm::AlertTable(bool Due, bool BringToFront)
+{
+    FOutlined = Due;
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Due ? QColor(0xf0, 0xc0, 0x40) : QColor(0x10, 0x1a, 0x14));
+    setPalette(colours);
+    if (Due && BringToFront && isVisible()) {
+        if (windowState() & Qt::WindowMinimized)
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+        raise();
+        activateWindow();
+    }
+}
+
+void TProcessForm::FocusTable()
+{
+    if (!isVisible() || (windowState() & Qt::WindowMinimized)) {
+        ShowTable();
+    } else {
+        raise();
+        activateWindow();
+    }
+    ShockwaveFlash->setFocus(Qt::OtherFocusReason);
 }
 
 void TProcessForm::closeEvent(QCloseEvent *Event)

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include <memory>
+
 class QWebChannel;
 class QWebEngineView;
 class TGameProcess;
@@ -18,10 +20,12 @@ class TableViewSandbox;
 } // namespace cr
 
 // The window of one open table. It hosts the table view (an HTML page from the file
-// cache, served confined to its folder by a TableViewSandbox) in a web view that fills
-// the window, and is the only path between the view and the client: PassMessage hands
-// the page a message through the host bridge, and the page's fsCommand("SendMsg", text)
-// reaches the process module's DoCommand.
+// cache, served confined to its folder by a TableViewSandbox shared by the tables of that
+// folder) in a web view that fills the window, and is the only path between the view and
+// the client: PassMessage hands the page a message through the host bridge, and the
+// page's fsCommand("SendMsg", text) reaches the process module's DoCommand. The window
+// is resizable and maximisable down to the least readable size; the view scales itself
+// to it. A table waiting for the player is outlined.
 class TProcessForm : public QWidget, public cr::TableWindow {
     Q_OBJECT
 public:
@@ -38,6 +42,9 @@ public:
     void SetCaption(const QString &Caption) override;
     bool IsActiveTable() const override;
     void AskAttention() override;
+    void AlertTable(bool Due, bool BringToFront) override;
+    void FocusTable() override;
+    bool Outlined() const { return FOutlined; }
 
     // The view's FSCommand: only "SendMsg" (exact case) carries a message.
     void ShockwaveFlashFSCommand(const QString &Command, const QString &Args);
@@ -53,6 +60,8 @@ public:
 
     static constexpr int ViewWidth = 784;
     static constexpr int ViewHeight = 552;
+    // The band around the view that shows the outline of a table waiting for the player.
+    static constexpr int OutlineWidth = 3;
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
@@ -60,12 +69,15 @@ protected:
 
 private:
     void FormCreate();
+    void CreatePage(const QString &Folder);
     void FormActivate();
     void FormDeactivate();
 
     TGameProcess *FProcess = nullptr;
     bool FCloseQueryAttached = true;
-    cr::TableViewSandbox *FSandbox = nullptr;
+    bool FOutlined = false;
+    bool FPlaced = false;
+    std::shared_ptr<cr::TableViewSandbox> FSandbox;
     cr::TableViewPage *FPage = nullptr;
     QWebChannel *FChannel = nullptr;
     // Guarded: a page script could ask the published object to delete itself.

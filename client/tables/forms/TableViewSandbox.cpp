@@ -8,6 +8,8 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
+#include <map>
+
 namespace cr {
 
 namespace {
@@ -150,6 +152,31 @@ TableViewSandbox::~TableViewSandbox()
     FProfile = nullptr;
 }
 
+namespace {
+bool SharingOn = true;
+} // namespace
+
+void TableViewSandbox::SetSharing(bool Shared)
+{
+    SharingOn = Shared;
+}
+
+std::shared_ptr<TableViewSandbox> TableViewSandbox::SharedFor(const QString &Folder)
+{
+    if (!SharingOn)
+        return std::make_shared<TableViewSandbox>();
+    // Tables of one folder run the same files, so one profile and its in-memory storage can
+    // serve them all; every page still gets the same confinement.
+    static std::map<QString, std::weak_ptr<TableViewSandbox>> shared;
+    for (auto it = shared.begin(); it != shared.end();)
+        it = it->second.expired() ? shared.erase(it) : std::next(it);
+    if (auto known = shared[Folder].lock())
+        return known;
+    auto made = std::make_shared<TableViewSandbox>();
+    shared[Folder] = made;
+    return made;
+}
+
 QUrl TableViewSandbox::Serve(const QString &Path)
 {
     const QFileInfo movie(Path);
@@ -161,11 +188,18 @@ void TableViewSandbox::PrepareEngine()
 {
     TableViewSchemeHandler::RegisterScheme();
     static constexpr char Policy[] = "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    // The table pages are all of one site (the view scheme) and run the same confined files:
+    // one page process serves them all instead of one each (about 100 MB a table). A page
+    // process that ends takes every table's view with it; each table then loads its view
+    // again from the server's snapshot.
+    static constexpr char OneProcessPerSite[] = "--process-per-site";
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("webrtc-ip-handling-policy")) {
-        flags += flags.isEmpty() ? QByteArray(Policy) : QByteArray(" ") + Policy;
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    for (const char *flag : {Policy, OneProcessPerSite}) {
+        const QByteArray name = QByteArray(flag).split('=').first();
+        if (!flags.contains(name))
+            flags += flags.isEmpty() ? QByteArray(flag) : QByteArray(" ") + flag;
     }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
 QWebEngineScript TableViewSandbox::WithoutPeerConnections()

@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <QWebEngineScript>
 
+#include <memory>
+
 class QWebEngineProfile;
 class QWebEngineSettings;
 
@@ -25,13 +27,20 @@ public:
     explicit TableViewSandbox(QObject *parent = nullptr);
     ~TableViewSandbox() override;
 
+    // The sandbox the tables of one view folder share: created by the first of them, gone
+    // with the last (and the browser engine's page processes with it).
+    static std::shared_ptr<TableViewSandbox> SharedFor(const QString &Folder);
+    // Off: every table gets a sandbox of its own (the benchmark compares both).
+    static void SetSharing(bool Shared);
+
     QWebEngineProfile *Profile() const { return FProfile; }
     TableViewRequestFilter *Filter() const { return FFilter; }
     // Serves Path's folder and gives the address of Path for the page to load.
     QUrl Serve(const QString &Path);
     // Readies the browser engine for table views; must run before the application object
-    // exists: declares the view scheme and keeps peer connections off UDP unless proxied
-    // (a second line behind the page script below), adding to QTWEBENGINE_CHROMIUM_FLAGS.
+    // exists: declares the view scheme, keeps peer connections off UDP unless proxied
+    // (a second line behind the page script below) and lets the table pages share one page
+    // process, adding to QTWEBENGINE_CHROMIUM_FLAGS.
     static void PrepareEngine();
     // The settings every table page runs with.
     static void Apply(QWebEngineSettings &Settings);

@@ -5,6 +5,8 @@
 #include "core/TSessionModule.h"
 #include "files/TDownloadSession.h"
 #include "tables/TProcessModule.h"
+#include "tables/TableLayout.h"
+#include "tables/forms/TablePlacer.h"
 #include "tables/forms/TableViewPage.h"
 #include "tables/forms/TableWindowFactory.h"
 
@@ -17,14 +19,17 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QPalette>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -143,20 +148,67 @@ TEST_F(TableWindowTest, CloseButtonAsksTheViewAndKeepsTheWindow)
     EXPECT_EQ(p->FQueue.front(), QStringLiteral("<gamefinished/>"));
 }
 
-TEST_F(TableWindowTest, ShowTableCentresAHiddenWindowAndKeepsAVisibleOnesPlace)
+TEST_F(TableWindowTest, ShowTablePlacesAHiddenWindowByTheLayoutAndKeepsAVisibleOnesPlace)
 {
     module->OpenTable(3, 1, QStringLiteral("T"), QStringLiteral("S"));
     TProcessForm &form = Form(*module->FindProcess(3, 0));
     form.ShowTable();
-    const QRect area = form.screen()->availableGeometry();
-    // Centred up to the frame, which is known only once the window is shown.
-    const QPoint offset = form.frameGeometry().center() - area.center();
-    EXPECT_LE(offset.manhattanLength(), 6) << offset.x() << "," << offset.y();
+    // One table alone fills its tile of the screen (the default layout), frame included.
+    const QRect area = cr::TablePlacer::AreaOf(form.screen());
+    const QRect tile = cr::TableLayout::Places(cr::TableArrangement::Tile, 1, area).at(0);
+    EXPECT_EQ(form.frameGeometry().topLeft(), tile.topLeft());
+    EXPECT_LE(std::abs(form.frameGeometry().width() - tile.width()), 2);
     form.move(area.topLeft() + QPoint(3, 4));
     const QPoint placed = form.pos();
     form.ShowTable();
-    EXPECT_EQ(form.pos(), placed);
-    EXPECT_EQ(form.size(), QSize(TProcessForm::ViewWidth, TProcessForm::ViewHeight));
+    EXPECT_EQ(form.pos(), placed) << "a visible table keeps the place the player gave it";
+}
+
+TEST_F(TableWindowTest, TablesAreResizableDownToTheReadableSizeAndOutlinedWhenWaiting)
+{
+    module->OpenTable(3, 1, QStringLiteral("T"), QStringLiteral("S"));
+    TProcessForm &form = Form(*module->FindProcess(3, 0));
+    form.ShowTable();
+    EXPECT_EQ(form.minimumSize(), cr::TableLayout::MinimumSize());
+    EXPECT_EQ(form.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    form.resize(200, 100);
+    EXPECT_EQ(form.size(), cr::TableLayout::MinimumSize());
+    form.resize(1200, 845);
+    EXPECT_EQ(form.size(), QSize(1200, 845));
+    // The view fills the window inside the outline band.
+    EXPECT_EQ(form.ShockwaveFlash->geometry(),
+              form.rect().adjusted(TProcessForm::OutlineWidth, TProcessForm::OutlineWidth,
+                                   -TProcessForm::OutlineWidth, -TProcessForm::OutlineWidth));
+    const QColor plain = form.palette().color(QPalette::Window);
+    form.AlertTable(true, false);
+    EXPECT_TRUE(form.Outlined());
+    EXPECT_NE(form.palette().color(QPalette::Window), plain);
+    form.AlertTable(false, false);
+    EXPECT_FALSE(form.Outlined());
+    EXPECT_EQ(form.palette().color(QPalette::Window), plain);
+}
+
+TEST_F(TableWindowTest, ASecondTableTakesTheNextTileAndTheFirstMakesRoom)
+{
+    module->OpenTable(3, 1, QStringLiteral("T"), QStringLiteral("S"));
+    module->FilesProgress(5, jsDone, 100, 0);
+    module->OpenTable(4, 1, QStringLiteral("U"), QStringLiteral("S"));
+    module->FindProcess(4, 0)->FDownloadID = 6;
+    module->FilesProgress(6, jsDone, 100, 0);
+    TProcessForm &first = Form(*module->FindProcess(3, 0));
+    TProcessForm &second = Form(*module->FindProcess(4, 0));
+    first.ShowTable();
+    second.ShowTable();
+    EXPECT_EQ(first.property(cr::TablePlacer::PlaceProperty).toInt(), 0);
+    EXPECT_EQ(second.property(cr::TablePlacer::PlaceProperty).toInt(), 1);
+    EXPECT_FALSE(first.frameGeometry().intersects(second.frameGeometry()))
+        << "never one table exactly on top of the last";
+    // The tables of one view folder share one confined profile.
+    ASSERT_NE(dynamic_cast<cr::TableViewPage *>(first.ShockwaveFlash->page()), nullptr);
+    ASSERT_NE(dynamic_cast<cr::TableViewPage *>(second.ShockwaveFlash->page()), nullptr);
+    EXPECT_EQ(first.ShockwaveFlash->page()->profile(), second.ShockwaveFlash->page()->profile());
+    EXPECT_NE(first.ShockwaveFlash->page()->profile(), QWebEngineProfile::defaultProfile());
 }
 
 // The table view itself, in the web view, through the injected bootstrap.
