@@ -438,6 +438,7 @@ void BM_LobbyPollingBaseline(benchmark::State &state)
 }
 
 BENCHMARK(BM_LobbyPolling)
+    ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(20000)
@@ -445,6 +446,7 @@ BENCHMARK(BM_LobbyPolling)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 BENCHMARK(BM_LobbyPollingBaseline)
+    ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(20000)
