@@ -132,22 +132,6 @@ void ServerLog::WriteOnFatalSignal(void *context)
     }
 }
 
-void ServerLog::WriteMessage(std::string_view prefix, std::string_view xml)
-{
-    // Long replies (lobby lists) are cut: the head says what it was, and the log stays readable
-    // and cheap under load. A message of moderate size is masked whole (parsed), then cut; of a
-    // huge one only the head that is logged is masked (as text: it is cut, so it does not parse).
-    std::string line(prefix);
-    const std::string masked = Mask(xml.size() <= MaxParsedMessage ? xml : xml.substr(0, MaxLoggedMessage));
-    if (xml.size() > MaxLoggedMessage) {
-        line.append(masked, 0, std::min(masked.size(), MaxLoggedMessage));
-        line += " ... (" + std::to_string(xml.size()) + " bytes)";
-    } else {
-        line += masked;
-    }
-    Append(line, false);
-}
-
 namespace {
 
 constexpr std::array<std::string_view, 9> SecretNames = {"password", "newpassword", "oldpassword",
@@ -177,14 +161,28 @@ bool IsNameChar(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ':' || c == '.';
 }
 
-// True when some secret attribute name occurs anywhere in the text (as a substring, any case):
-// only then is there anything to mask.
+// True when some secret attribute name occurs anywhere in the text (as a substring, any
+// case): only then is there anything to mask. One pass: a position is looked at further only
+// when its letter starts a secret name.
 bool MentionsSecret(std::string_view text)
 {
-    return std::any_of(SecretNames.begin(), SecretNames.end(), [&](std::string_view s) {
-        return std::search(text.begin(), text.end(), s.begin(), s.end(),
-                           [](char a, char b) { return Lower(a) == b; }) != text.end();
-    });
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char first = lower(text[i]);
+        if (first != 'p' && first != 'n' && first != 'o' && first != 'c' && first != 'e' && first != 'm' &&
+            first != 'v')
+            continue;
+        for (std::string_view name : SecretNames) {
+            if (name[0] != first || text.size() - i < name.size())
+                continue;
+            std::size_t k = 1;
+            while (k < name.size() && lower(text[i + k]) == name[k])
+                ++k;
+            if (k == name.size())
+                return true;
+        }
+    }
+    return false;
 }
 
 struct StringWriter : pugi::xml_writer {
@@ -258,6 +256,30 @@ std::string MaskText(std::string_view text)
 }
 
 } // namespace
+
+void ServerLog::WriteMessage(std::string_view prefix, std::string_view xml)
+{
+    // Long replies (lobby lists) are cut: the head says what it was, and the log stays readable
+    // and cheap under load. A message of moderate size is masked whole (parsed), then cut; of a
+    // huge one only the head that is logged is masked (as text: it is cut, so it does not parse).
+    std::string line(prefix);
+    // Only what is logged can show a secret: a head that names none needs no masking, however
+    // long the message (a lobby list) is.
+    if (xml.size() > MaxLoggedMessage && !MentionsSecret(xml.substr(0, MaxLoggedMessage))) {
+        line.append(xml.substr(0, MaxLoggedMessage));
+        line += " ... (" + std::to_string(xml.size()) + " bytes)";
+        Append(line, false);
+        return;
+    }
+    const std::string masked = Mask(xml.size() <= MaxParsedMessage ? xml : xml.substr(0, MaxLoggedMessage));
+    if (xml.size() > MaxLoggedMessage) {
+        line.append(masked, 0, std::min(masked.size(), MaxLoggedMessage));
+        line += " ... (" + std::to_string(xml.size()) + " bytes)";
+    } else {
+        line += masked;
+    }
+    Append(line, false);
+}
 
 std::string ServerLog::Mask(std::string_view text)
 {
