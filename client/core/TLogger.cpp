@@ -3,9 +3,14 @@
 #include "core/TDataList.h"
 #include "core/TSettingsStore.h"
 
+#include "FatalSignalFlush.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <pugixml.hpp>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 TLogger Logger;
 
@@ -32,6 +37,7 @@ TLogger::TLogger() = default;
 
 TLogger::~TLogger()
 {
+    cr::FatalSignalFlush::Remove(this);
     std::lock_guard lock(FLock);
     FOpen = false;
     FlushLocked();
@@ -53,9 +59,17 @@ void TLogger::Open(const QString &Folder, const TDataList &Settings)
         FLevel = level;
     const qint64 limit = Settings.GetString(QStringLiteral("LogSizeLimitMB")).trimmed().toLongLong(&ok);
     FSizeLimit = (ok && limit >= 1 && limit <= MaxSizeLimitMB ? limit : DefaultSizeLimitMB) * MegaByte;
-    FMain = LogFile{folder + QStringLiteral("DAZ.log"), {}, nullptr};
-    FProcess = LogFile{folder + QStringLiteral("Process.log"), {}, nullptr};
+    FlushLocked();
+    for (auto [log, name] : {std::pair{&FMain, QStringLiteral("DAZ.log")},
+                             std::pair{&FProcess, QStringLiteral("Process.log")}}) {
+        ResetFile(*log, nullptr);
+        log->Pending.clear();
+        log->Name = folder + name;
+        log->NativeName = QFile::encodeName(log->Name);
+    }
     FOpen = true;
+    if (!FSignalWriter)
+        FSignalWriter = cr::FatalSignalFlush::Add(&TLogger::WriteOnFatalSignal, this);
     if (!FSaveTimer && QCoreApplication::instance()) {
         FSaveTimer = new QTimer(QCoreApplication::instance());
         FSaveTimer->setInterval(500);
@@ -72,8 +86,8 @@ void TLogger::Close()
     if (FSaveTimer)
         FSaveTimer->stop();
     FlushLocked();
-    FMain.File.reset();
-    FProcess.File.reset();
+    ResetFile(FMain, nullptr);
+    ResetFile(FProcess, nullptr);
     FOpen = false;
 }
 
@@ -92,26 +106,39 @@ void TLogger::Log(const QString &Message, int Level, bool ToProcessLog)
 {
     try {
         std::lock_guard lock(FLock);
-        if (FOpen && Level <= FLevel) {
-            try {
-                const QString masked = MaskSecrets(Message);
-                const QString stamp =
-                    QLatin1Char('[') + TimeStamp(QDateTime::currentDateTime()) + QStringLiteral("] ");
-                QString line;
-                if (FFormatXML && masked.startsWith(QLatin1Char('<'))) {
-                    QString indented;
-                    line =
-                        IndentXML(masked, indented) ? indented : stamp + indented + QLatin1Char(':') + masked;
-                } else {
-                    line = stamp + masked;
-                }
-                Append(FMain, line);
-                if (ToProcessLog)
-                    Append(FProcess, line);
-            } catch (...) {
+        if (!FOpen || Level > FLevel)
+            return;
+        try {
+            const QString masked = MaskSecrets(Message);
+            LogFile &main = FMain;
+            const qsizetype start = main.Pending.size();
+            if (FFormatXML && masked.startsWith(QLatin1Char('<'))) {
+                QString indented;
+                const QString line = IndentXML(masked, indented)
+                                         ? indented
+                                         : QLatin1Char('[') + QString::fromUtf8(CurrentStamp()) +
+                                               QStringLiteral("] ") + indented + QLatin1Char(':') + masked;
+                main.Pending += LineBreak;
+                main.Pending += line.toUtf8();
+            } else {
+                // The common case, built in place: no text is copied more than once.
+                main.Pending += "\r\n[";
+                main.Pending += CurrentStamp();
+                main.Pending += "] ";
+                AppendUtf8(main.Pending, masked);
             }
+            main.Pending += LineBreak;
+            if (ToProcessLog)
+                FProcess.Pending.append(main.Pending.constData() + start, main.Pending.size() - start);
+            if (main.Pending.size() > BufferLimit)
+                FlushLog(main);
+            if (FProcess.Pending.size() > BufferLimit)
+                FlushLog(FProcess);
+        } catch (...) {
         }
-        FlushLocked();
+        // Failures and main steps are what a crash report needs most: written at once.
+        if (Level <= 1)
+            FlushLocked();
     } catch (...) {
         // Logging never disturbs the caller.
     }
@@ -134,8 +161,8 @@ void TLogger::SaveTimerTimer()
 void TLogger::DeleteMainLog()
 {
     std::lock_guard lock(FLock);
-    FMain.File.reset();
-    FMain.Buffer.clear();
+    ResetFile(FMain, nullptr);
+    FMain.Pending.clear();
     if (!FMain.Name.isEmpty()) {
         QFile::remove(FMain.Name);
         QFile::remove(RotatedName(FMain.Name));
@@ -190,34 +217,25 @@ QString TLogger::ProcessLogName() const
     return FProcess.Name;
 }
 
-void TLogger::Append(LogFile &Log, const QString &Line)
-{
-    Log.Buffer += QLatin1String(LineBreak);
-    Log.Buffer += Line;
-    if (Log.Buffer.size() > BufferLimit)
-        FlushLog(Log);
-}
-
 void TLogger::FlushLocked()
 {
-    if (!FMain.Buffer.isEmpty())
+    if (!FMain.Pending.isEmpty())
         FlushLog(FMain);
-    if (!FProcess.Buffer.isEmpty())
+    if (!FProcess.Pending.isEmpty())
         FlushLog(FProcess);
 }
 
-// One append of the buffered text and a line break on a file kept open. The file
-// is reopened when it was deleted or renamed behind the logger's back, so the next
-// entries land in a fresh file rather than in an unlinked one. A write that would take
-// a non-empty file past the size limit rotates it first.
+// One append of the waiting entries on a file kept open. The file is reopened when it
+// was deleted or renamed behind the logger's back, so the next entries land in a fresh
+// file rather than in an unlinked one. A write that would take a non-empty file past the
+// size limit rotates it first.
 void TLogger::FlushLog(LogFile &Log)
 {
-    const QByteArray bytes = (Log.Buffer + QLatin1String(LineBreak)).toUtf8();
-    Log.Buffer.clear();
+    const QByteArray bytes = std::exchange(Log.Pending, QByteArray());
     if (Log.Name.isEmpty())
         return;
     if (Log.File && !QFile::exists(Log.Name))
-        Log.File.reset();
+        ResetFile(Log, nullptr);
     if (!Log.File && !OpenFile(Log))
         return;
     const qint64 size = Log.File->size();
@@ -227,7 +245,82 @@ void TLogger::FlushLog(LogFile &Log)
             return;
     }
     if (Log.File->write(bytes) != bytes.size())
-        Log.File.reset();
+        ResetFile(Log, nullptr);
+}
+
+void TLogger::ResetFile(LogFile &Log, std::unique_ptr<QFile> File)
+{
+    Log.Descriptor = -1;
+    Log.File = std::move(File);
+    if (Log.File)
+        Log.Descriptor = Log.File->handle();
+}
+
+// Runs inside a fatal signal's handler: only write(2) and open(2) on what is already held.
+// The lock is not taken (the crashing thread may hold it); an entry being appended at the
+// moment of the crash may be cut.
+void TLogger::WriteOnFatalSignal(void *Context)
+{
+    auto *logger = static_cast<TLogger *>(Context);
+    for (LogFile *log : {&logger->FMain, &logger->FProcess}) {
+        const qsizetype size = log->Pending.size();
+        if (size <= 0)
+            continue;
+        int descriptor = log->Descriptor;
+        if (descriptor < 0 && !log->NativeName.isEmpty())
+            descriptor = ::open(log->NativeName.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (descriptor < 0)
+            continue;
+        const char *data = log->Pending.constData();
+        qsizetype done = 0;
+        while (done < size) {
+            const ssize_t written = ::write(descriptor, data + done, static_cast<size_t>(size - done));
+            if (written <= 0)
+                break;
+            done += written;
+        }
+    }
+}
+
+QByteArray TLogger::CurrentStamp()
+{
+    // Only the second's text needs the time zone: the rest is arithmetic.
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    const int milli = static_cast<int>(ms - second * 1000);
+    if (second != FStamp.Second) {
+        const QDateTime start = QDateTime::fromMSecsSinceEpoch(second * 1000);
+        FStamp.Second = second;
+        FStamp.DateText = start.date().toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
+        FStamp.Text =
+            FStamp.DateText + ' ' + start.time().toString(QStringLiteral("HH:mm:ss")).toLatin1() + ".000";
+        FStamp.Midnight = start.time().msecsSinceStartOfDay() == 0;
+    }
+    if (FStamp.Midnight && milli == 0)
+        return FStamp.DateText;
+    char *digits = FStamp.Text.data() + FStamp.Text.size() - 3;
+    digits[0] = char('0' + milli / 100);
+    digits[1] = char('0' + milli / 10 % 10);
+    digits[2] = char('0' + milli % 10);
+    return FStamp.Text;
+}
+
+void TLogger::AppendUtf8(QByteArray &Out, const QString &Text)
+{
+    const char16_t *text = reinterpret_cast<const char16_t *>(Text.constData());
+    const qsizetype size = Text.size();
+    const qsizetype start = Out.size();
+    Out.resize(start + size);
+    char *out = Out.data() + start;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (text[i] >= 0x80) {
+            // Beyond ASCII: the rest through the full converter.
+            Out.resize(start + i);
+            Out += QStringView(text + i, size - i).toUtf8();
+            return;
+        }
+        out[i] = char(text[i]);
+    }
 }
 
 bool TLogger::OpenFile(LogFile &Log)
@@ -235,7 +328,7 @@ bool TLogger::OpenFile(LogFile &Log)
     auto file = std::make_unique<QFile>(Log.Name);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return false;
-    Log.File = std::move(file);
+    ResetFile(Log, std::move(file));
     return true;
 }
 
@@ -244,7 +337,7 @@ bool TLogger::OpenFile(LogFile &Log)
 // the cap holds either way.
 void TLogger::Rotate(LogFile &Log)
 {
-    Log.File.reset();
+    ResetFile(Log, nullptr);
     const QString rotated = RotatedName(Log.Name);
     QFile::remove(rotated);
     if (QFile::rename(Log.Name, rotated)) {
@@ -253,7 +346,7 @@ void TLogger::Rotate(LogFile &Log)
     }
     auto file = std::make_unique<QFile>(Log.Name);
     if (file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        Log.File = std::move(file);
+        ResetFile(Log, std::move(file));
 }
 
 QString TLogger::TimeStamp(const QDateTime &When)

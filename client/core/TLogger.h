@@ -14,15 +14,23 @@ class TDataList;
 // The client's diagnostic trace: "DAZ.log" (every module) and "Process.log" (the table
 // relay's lines) in the data folder. Every entry is written as CR LF, "[mm/dd/yyyy
 // hh:nn:ss.zzz] message", CR LF, so in the file each entry is preceded by an empty
-// line. Each entry goes to the file at once (one append on a file kept open), so a
-// line survives a crash right after it. Secrets (passwords, card numbers, CVV values,
-// the magic word) are masked. Safe to call from any thread; never throws; a folder
-// that cannot be written loses the lines and the next call tries again.
+// line. Secrets (passwords, card numbers, CVV values, the magic word) are masked. Safe
+// to call from any thread; never throws; a folder that cannot be written loses the
+// lines and the next flush tries again.
+//
+// Entries are gathered in memory and written in one append on a file kept open: by
+// SaveTimer (every 500 ms), when 32 KB are waiting, at Close and at exit. An entry of
+// level 1 (failures, main steps, the last-chance handler's line) is written at once
+// with everything before it. A fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT)
+// writes what is waiting before the process ends. So only a process killed outright
+// (SIGKILL, power loss) can lose entries, and only those of levels 2 and 3 logged in the
+// last half second (at most 32 KB).
 //
 // Each file is capped: before a write would take it past the size limit (the setting
 // "LogSizeLimitMB", 20 MB by default), the file is renamed to "DAZ.log.1" /
 // "Process.log.1" (replacing the older one) and a new file is started. So each log
-// keeps at most twice the limit on disk, plus the one entry that crossed it.
+// keeps at most twice the limit on disk, plus the one write (at most 32 KB and one
+// entry) that crossed it.
 //
 // Levels: 1 failures and main steps, 2 commands and messages, 3 details. Entries above
 // the current level (3 by default, 0 writes nothing) are skipped.
@@ -43,7 +51,7 @@ public:
     bool IsOpen() const;
 
     void Log(const QString &Message, int Level, bool ToProcessLog = false);
-    // Writes whatever is still buffered to the two files.
+    // Writes whatever is still waiting to the two files.
     void Flush();
     // SaveTimer handler (every 500 ms): Flush.
     void SaveTimerTimer();
@@ -88,11 +96,24 @@ public:
 private:
     struct LogFile {
         QString Name;
-        QString Buffer;
+        QByteArray NativeName; // for the fatal-signal writer, which may not allocate
+        QByteArray Pending;    // whole entries, UTF-8, not yet written
         std::unique_ptr<QFile> File;
+        int Descriptor = -1; // of File while it is open
     };
 
-    void Append(LogFile &Log, const QString &Line);
+    // The time stamp of one second, kept while the clock stays in it.
+    struct StampCache {
+        qint64 Second = -1;
+        QByteArray DateText; // "MM/dd/yyyy"
+        QByteArray Text;     // "MM/dd/yyyy HH:mm:ss.zzz", the digits of zzz rewritten each time
+        bool Midnight = false;
+    };
+
+    QByteArray CurrentStamp();
+    static void AppendUtf8(QByteArray &Out, const QString &Text);
+    static void ResetFile(LogFile &Log, std::unique_ptr<QFile> File);
+    static void WriteOnFatalSignal(void *Context);
     void FlushLocked();
     void FlushLog(LogFile &Log);
     bool OpenFile(LogFile &Log);
@@ -106,6 +127,8 @@ private:
     qint64 FSizeLimit = DefaultSizeLimitMB * 1024 * 1024;
     LogFile FMain;
     LogFile FProcess;
+    StampCache FStamp;
+    bool FSignalWriter = false;
     // Owned by the application object, so it never outlives the event loop's thread data.
     QPointer<QTimer> FSaveTimer;
 };

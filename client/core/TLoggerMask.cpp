@@ -46,13 +46,43 @@ bool IsSecretName(const char *Name)
     return false;
 }
 
+// Whether Text holds one of the marker words in any case: one pass over the text (every
+// line of the log goes through it, most of them without any marker).
 bool MayHoldSecrets(const QString &Text)
 {
-    static const QStringList Markers{QStringLiteral("password"), QStringLiteral("number"),
-                                     QStringLiteral("cvv"), QStringLiteral("magicword")};
-    for (const QString &marker : Markers)
-        if (Text.contains(marker, Qt::CaseInsensitive))
-            return true;
+    const char16_t *text = reinterpret_cast<const char16_t *>(Text.constData());
+    const qsizetype size = Text.size();
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c | 0x20) : c; };
+    const auto at = [&](qsizetype i, std::string_view marker) {
+        if (size - i < qsizetype(marker.size()))
+            return false;
+        for (size_t k = 1; k < marker.size(); ++k)
+            if (lower(text[i + qsizetype(k)]) != char16_t(marker[k]))
+                return false;
+        return true;
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        switch (lower(text[i])) {
+        case u'p':
+            if (at(i, "password"))
+                return true;
+            break;
+        case u'n':
+            if (at(i, "number"))
+                return true;
+            break;
+        case u'c':
+            if (at(i, "cvv"))
+                return true;
+            break;
+        case u'm':
+            if (at(i, "magicword"))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
     return false;
 }
 

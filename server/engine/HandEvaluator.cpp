@@ -83,23 +83,91 @@ void ForEachMultiset(std::array<int, 13> &counts, int rank, int total, int maxCa
     counts[static_cast<size_t>(rank)] = 0;
 }
 
-// Calls visit(sub) for every sub-multiset of `counts` with exactly `need` cards.
-template <typename Visit>
-void ForEachSubset(const std::array<int, 13> &counts, std::array<int, 13> &sub, int rank, int need,
-                   Visit &&visit)
+// Top card of the best straight in a 13-bit rank mask of any size, or -1.
+int BestStraightTop(uint32_t mask)
 {
-    if (need == 0) {
-        visit(sub);
-        return;
+    for (int top = 12; top >= 4; --top)
+        if (((mask >> (top - 4)) & 0x1F) == 0x1F)
+            return top;
+    return (mask & 0x100F) == 0x100F ? 3 : -1;
+}
+
+// The key of the best five-card hand in five to seven cards given by rank counts, without
+// a flush: the best category the counts allow, read off directly rather than by trying
+// every five-card subset.
+uint32_t BestNonFlushKey(const std::array<int, 13> &counts)
+{
+    uint32_t mask = 0;
+    int quad = -1;
+    std::array<int, 3> trips{};
+    std::array<int, 3> pairs{};
+    int tripCount = 0;
+    int pairCount = 0;
+    for (int r = 12; r >= 0; --r) {
+        const int c = counts[static_cast<size_t>(r)];
+        if (c > 0)
+            mask |= 1u << r;
+        if (c == 4 && quad < 0)
+            quad = r;
+        else if (c == 3 && tripCount < 3)
+            trips[static_cast<size_t>(tripCount++)] = r;
+        else if (c == 2 && pairCount < 3)
+            pairs[static_cast<size_t>(pairCount++)] = r;
     }
-    if (rank == 13)
-        return;
-    const int most = std::min(counts[static_cast<size_t>(rank)], need);
-    for (int c = most; c >= 0; --c) {
-        sub[static_cast<size_t>(rank)] = c;
-        ForEachSubset(counts, sub, rank + 1, need - c, visit);
+    // The highest ranks present other than the excluded ones, into ranks[from..from+n).
+    const auto kickers = [&](std::array<int, 5> &ranks, int from, int n, uint32_t excluded) {
+        for (int r = 12; r >= 0 && n > 0; --r)
+            if ((mask & ~excluded) & (1u << r)) {
+                ranks[static_cast<size_t>(from++)] = r;
+                --n;
+            }
+    };
+    std::array<int, 5> ranks{};
+    if (quad >= 0) {
+        ranks[0] = quad;
+        kickers(ranks, 1, 1, 1u << quad);
+        return PackKey(HandCategory::FourOfAKind, ranks, 2);
     }
-    sub[static_cast<size_t>(rank)] = 0;
+    if (tripCount > 0 && (tripCount > 1 || pairCount > 0)) {
+        ranks[0] = trips[0];
+        ranks[1] = std::max(tripCount > 1 ? trips[1] : -1, pairCount > 0 ? pairs[0] : -1);
+        return PackKey(HandCategory::FullHouse, ranks, 2);
+    }
+    const int top = BestStraightTop(mask);
+    if (top >= 0)
+        return PackKey(HandCategory::Straight, {top, 0, 0, 0, 0}, 1);
+    if (tripCount > 0) {
+        ranks[0] = trips[0];
+        kickers(ranks, 1, 2, 1u << trips[0]);
+        return PackKey(HandCategory::ThreeOfAKind, ranks, 3);
+    }
+    if (pairCount > 1) {
+        ranks[0] = pairs[0];
+        ranks[1] = pairs[1];
+        kickers(ranks, 2, 1, (1u << pairs[0]) | (1u << pairs[1]));
+        return PackKey(HandCategory::TwoPair, ranks, 3);
+    }
+    if (pairCount > 0) {
+        ranks[0] = pairs[0];
+        kickers(ranks, 1, 3, 1u << pairs[0]);
+        return PackKey(HandCategory::OnePair, ranks, 4);
+    }
+    kickers(ranks, 0, 5, 0);
+    return PackKey(HandCategory::HighCard, ranks, 5);
+}
+
+// The key of the best flush in a suit holding the ranks of `mask` (five to seven of them).
+uint32_t BestFlushKey(uint32_t mask)
+{
+    const int top = BestStraightTop(mask);
+    if (top >= 0)
+        return PackKey(HandCategory::StraightFlush, {top, 0, 0, 0, 0}, 1);
+    std::array<int, 5> ranks{};
+    int used = 0;
+    for (int r = 12; r >= 0 && used < 5; --r)
+        if (mask & (1u << r))
+            ranks[static_cast<size_t>(used++)] = r;
+    return PackKey(HandCategory::Flush, ranks, 5);
 }
 
 uint64_t Mix(uint64_t x)
@@ -159,95 +227,109 @@ void HandEvaluator::BuildClasses()
     }
 }
 
+HandValue HandEvaluator::ValueOf(uint32_t key) const
+{
+    return static_cast<HandValue>(std::lower_bound(FClassKeys.begin(), FClassKeys.end(), key) -
+                                  FClassKeys.begin() + 1);
+}
+
 void HandEvaluator::BuildFlushTable()
 {
-    auto valueOf = [this](uint32_t key) {
-        return static_cast<HandValue>(std::lower_bound(FClassKeys.begin(), FClassKeys.end(), key) -
-                                      FClassKeys.begin() + 1);
-    };
-    for (uint32_t mask = 0; mask < 8192; ++mask) {
-        if (std::popcount(mask) < 5 || std::popcount(mask) > 7)
-            continue;
-        HandValue best = 0;
-        for (uint32_t sub = mask; sub; sub = (sub - 1) & mask) {
-            if (std::popcount(sub) != 5)
-                continue;
-            std::array<int, 13> counts{};
-            for (int r = 0; r < 13; ++r)
-                counts[static_cast<size_t>(r)] = (sub >> r) & 1;
-            best = std::max(best, valueOf(FiveCardKey(counts, true)));
-        }
-        FFlush[mask] = best;
-    }
+    for (uint32_t mask = 0; mask < 8192; ++mask)
+        if (std::popcount(mask) >= 5 && std::popcount(mask) <= 7)
+            FFlush[mask] = ValueOf(BestFlushKey(mask));
 }
 
 void HandEvaluator::BuildNonFlushTable()
 {
-    auto valueOf = [this](uint32_t key) {
-        return static_cast<HandValue>(std::lower_bound(FClassKeys.begin(), FClassKeys.end(), key) -
-                                      FClassKeys.begin() + 1);
-    };
     std::vector<std::pair<uint32_t, HandValue>> entries;
+    entries.reserve(80000);
+    // Every rank multiset of five to seven cards, its base-five key carried down the walk.
     std::array<int, 13> counts{};
-    ForEachMultiset(counts, 0, 0, 7, [&](const std::array<int, 13> &c, int total) {
-        if (total < 5)
+    const auto walk = [&](auto &&self, int rank, int total, uint32_t quinary) -> void {
+        if (rank == 13) {
+            if (total >= 5)
+                entries.emplace_back(quinary, ValueOf(BestNonFlushKey(counts)));
             return;
-        uint32_t quinary = 0;
-        for (int r = 0; r < 13; ++r)
-            quinary += static_cast<uint32_t>(c[static_cast<size_t>(r)]) * Pow5(r);
-        HandValue best = 0;
-        std::array<int, 13> sub{};
-        ForEachSubset(c, sub, 0, 5, [&](const std::array<int, 13> &five) {
-            best = std::max(best, valueOf(FiveCardKey(five, false)));
-        });
-        entries.emplace_back(quinary, best);
-    });
+        }
+        // Too few ranks left to reach five cards: nothing below is wanted.
+        if (total + 4 * (13 - rank) < 5)
+            return;
+        for (int c = 0; c <= 4 && total + c <= 7; ++c) {
+            counts[static_cast<size_t>(rank)] = c;
+            self(self, rank + 1, total + c, quinary + static_cast<uint32_t>(c) * Pow5(rank));
+        }
+        counts[static_cast<size_t>(rank)] = 0;
+    };
+    walk(walk, 0, 0, 0);
 
-    // Perfect hash (hash and displace): keys fall into small buckets; each bucket gets the XOR
-    // displacement that moves all its keys to free slots. A failed build retries with new multipliers.
-    const int slotBits = static_cast<int>(std::bit_width(entries.size()));
-    const int bucketBits = slotBits - 2;
+    // Perfect hash (hash and displace): keys fall into buckets; each bucket gets the XOR
+    // displacement that moves all its keys to free slots. The displacements are 16 bits and
+    // few (16 KB, so they stay in the first-level cache); the slots are at most half used, so
+    // every bucket finds a displacement quickly. A failed build retries with new multipliers.
+    const int slotBits = SlotBits;
+    const int bucketBits = BucketBits;
+    if (std::bit_width(entries.size()) != SlotBits)
+        throw std::logic_error("rank multiset table has the wrong size");
     const size_t slotCount = size_t{1} << slotBits;
     const size_t bucketCount = size_t{1} << bucketBits;
-    FSlotShift = 64 - slotBits;
+    const uint32_t displacements = static_cast<uint32_t>(std::min<size_t>(slotCount, 65536));
     FBucketShift = 64 - bucketBits;
+    FSlotShift = 64 - bucketBits - slotBits;
+    FSlotMask = static_cast<uint32_t>(slotCount - 1);
+    std::vector<uint32_t> bucketOf(entries.size());
+    std::vector<uint32_t> start(bucketCount + 1);
+    std::vector<uint32_t> members(entries.size());
+    std::vector<uint32_t> order(bucketCount);
+    std::vector<uint8_t> used(slotCount);
+    std::vector<uint32_t> slots;
     for (uint64_t seed = 1;; ++seed) {
-        FBucketMul = Mix(seed * 2);
-        FSlotMul = Mix(seed * 2 + 1);
-        std::vector<std::vector<size_t>> buckets(bucketCount);
-        for (size_t i = 0; i < entries.size(); ++i)
-            buckets[(entries[i].first * FBucketMul) >> FBucketShift].push_back(i);
-        std::vector<size_t> order(bucketCount);
+        FHashMul = Mix(seed);
+        // Buckets as runs of one array (counting sort), placed largest first.
+        std::fill(start.begin(), start.end(), 0);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            bucketOf[i] = static_cast<uint32_t>((entries[i].first * FHashMul) >> FBucketShift);
+            ++start[bucketOf[i] + 1];
+        }
         for (size_t b = 0; b < bucketCount; ++b)
-            order[b] = b;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return buckets[a].size() > buckets[b].size(); });
-        FDisplacement.assign(bucketCount, 0);
-        FNonFlush.assign(slotCount, 0);
-        std::vector<bool> used(slotCount, false);
+            start[b + 1] += start[b];
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < entries.size(); ++i)
+            members[fill[bucketOf[i]]++] = static_cast<uint32_t>(i);
+        for (size_t b = 0; b < bucketCount; ++b)
+            order[b] = static_cast<uint32_t>(b);
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            return start[a + 1] - start[a] > start[b + 1] - start[b];
+        });
+        FDisplacement.fill(0);
+        FNonFlush.fill(0);
+        std::fill(used.begin(), used.end(), 0);
         bool ok = true;
-        std::vector<size_t> slots;
-        for (size_t b : order) {
-            if (buckets[b].empty())
+        for (uint32_t b : order) {
+            if (start[b + 1] == start[b])
                 break;
             bool placed = false;
-            for (uint32_t d = 0; d < slotCount && !placed; ++d) {
+            for (uint32_t d = 0; d < displacements && !placed; ++d) {
                 slots.clear();
                 placed = true;
-                for (size_t i : buckets[b]) {
-                    const size_t slot = ((entries[i].first * FSlotMul) >> FSlotShift) ^ d;
-                    if (used[slot] || std::find(slots.begin(), slots.end(), slot) != slots.end()) {
+                for (uint32_t k = start[b]; k < start[b + 1]; ++k) {
+                    const size_t slot =
+                        (static_cast<uint32_t>((entries[members[k]].first * FHashMul) >> FSlotShift) &
+                         FSlotMask) ^
+                        d;
+                    if (used[slot]) {
                         placed = false;
                         break;
                     }
-                    slots.push_back(slot);
+                    used[slot] = 2; // taken by this bucket for now
+                    slots.push_back(static_cast<uint32_t>(slot));
                 }
+                for (uint32_t slot : slots)
+                    used[slot] = placed ? 1 : 0;
                 if (placed) {
-                    FDisplacement[b] = d;
-                    for (size_t k = 0; k < slots.size(); ++k) {
-                        used[slots[k]] = true;
-                        FNonFlush[slots[k]] = entries[buckets[b][k]].second;
-                    }
+                    FDisplacement[b] = static_cast<uint16_t>(d);
+                    for (size_t k = 0; k < slots.size(); ++k)
+                        FNonFlush[slots[k]] = entries[members[start[b] + k]].second;
                 }
             }
             if (!placed) {

@@ -33,7 +33,9 @@ enum class HandCategory : uint8_t {
 // flush the base-five sum goes through a perfect hash into a table of hand values; with a flush the
 // suit's 13-bit rank mask indexes a table directly. A seven-card hand cannot hold a flush and a
 // better non-flush hand at the same time, so the flush table alone answers flush hands.
-// The tables are built once, on first use, in a few milliseconds.
+// The tables are built once, on first use, in a few milliseconds: each rank multiset's best
+// hand is read off its counts, and the hash's displacements are small enough (16 KB) to stay
+// in the first-level cache, so the second lookup is the only one that can miss it.
 class HandEvaluator {
 public:
     static constexpr int ClassCount = 7462;
@@ -43,13 +45,18 @@ public:
     // Seven cards, the hot path.
     HandValue Evaluate7(const Card *cards) const
     {
-        uint64_t key = SuitCounterBase;
-        uint64_t mask = 0;
-        for (int i = 0; i < 7; ++i) {
-            key += FCardKey[cards[i].Index()];
-            mask |= FCardBit[cards[i].Index()];
+        const uint64_t key = SuitCounterBase + FCardKey[cards[0].Index()] + FCardKey[cards[1].Index()] +
+                             FCardKey[cards[2].Index()] + FCardKey[cards[3].Index()] +
+                             FCardKey[cards[4].Index()] + FCardKey[cards[5].Index()] +
+                             FCardKey[cards[6].Index()];
+        // The suit masks are only needed for the few hands with a flush.
+        if (key & FlushBits) [[unlikely]] {
+            uint64_t mask = 0;
+            for (int i = 0; i < 7; ++i)
+                mask |= FCardBit[cards[i].Index()];
+            return Finish(key, mask);
         }
-        return Finish(key, mask);
+        return NonFlushValue(static_cast<uint32_t>(key));
     }
 
     // Five to seven cards.
@@ -87,13 +94,19 @@ private:
             const int suit = (__builtin_ctzll(key & FlushBits) - 35) / 4;
             return FFlush[(mask >> (16 * suit)) & 0x1fff];
         }
-        const uint32_t quinary = static_cast<uint32_t>(key);
-        const uint32_t bucket = static_cast<uint32_t>((quinary * FBucketMul) >> FBucketShift);
-        const uint32_t slot =
-            static_cast<uint32_t>((quinary * FSlotMul) >> FSlotShift) ^ FDisplacement[bucket];
+        return NonFlushValue(static_cast<uint32_t>(key));
+    }
+
+    HandValue NonFlushValue(uint32_t quinary) const
+    {
+        // One product gives both: the top bits pick the bucket, the bits below them the slot.
+        const uint64_t hash = quinary * FHashMul;
+        const uint32_t bucket = static_cast<uint32_t>(hash >> FBucketShift);
+        const uint32_t slot = (static_cast<uint32_t>(hash >> FSlotShift) & FSlotMask) ^ FDisplacement[bucket];
         return FNonFlush[slot];
     }
 
+    HandValue ValueOf(uint32_t key) const;
     void BuildClasses();
     void BuildFlushTable();
     void BuildNonFlushTable();
@@ -101,12 +114,16 @@ private:
     std::array<uint64_t, Card::DeckSize> FCardKey{};
     std::array<uint64_t, Card::DeckSize> FCardBit{};
     std::array<HandValue, 8192> FFlush{};
-    std::vector<uint32_t> FDisplacement;
-    std::vector<HandValue> FNonFlush;
-    uint64_t FBucketMul = 0;
-    uint64_t FSlotMul = 0;
+    // Fixed sizes, so a lookup needs no pointer of its own: 73,775 rank multisets of five to
+    // seven cards hash into 2^17 slots through 2^13 buckets.
+    static constexpr int BucketBits = 13;
+    static constexpr int SlotBits = 17;
+    std::array<uint16_t, size_t{1} << BucketBits> FDisplacement{};
+    std::array<HandValue, size_t{1} << SlotBits> FNonFlush{};
+    uint64_t FHashMul = 0;
     int FBucketShift = 0;
     int FSlotShift = 0;
+    uint32_t FSlotMask = 0;
     std::vector<ClassInfo> FClasses;  // indexed by HandValue
     std::vector<uint32_t> FClassKeys; // sorted structural keys, position + 1 = HandValue
 };

@@ -121,6 +121,11 @@ void LobbyModule::GetProcesses(RequestContext &ctx)
     if (!LobbyCatalog::IsTableSubCategory(sub))
         throw BadRequest(result::WrongParameter, "unknown subcategory");
     EnsureLoaded(ctx.Db());
+    const std::uint64_t revision = FDirectory.TablesRevision(sub);
+    if (const std::string *text = CachedText(FTableLists, sub, revision, ctx.ReplyObject())) {
+        ctx.Reply(*text);
+        return;
+    }
     ReplyBuilder reply = ctx.NewReply();
     auto cmd = reply.Command("apgetprocesses", result::Ok).Attr("subcategoryid", sub);
     AppendColumns(cmd, sub);
@@ -136,7 +141,17 @@ void LobbyModule::GetProcesses(RequestContext &ctx)
                      .Attr("currencyid", t->Currency);
         AppendEntries(p, TableDirectory::EntriesOf(*t));
     }
-    ctx.Reply(reply);
+    const CachedList &stored = FTableLists[sub] = CachedList{revision, ctx.ReplyObject(), reply.Text()};
+    ctx.Reply(stored.Text);
+}
+
+const std::string *LobbyModule::CachedText(const std::map<int, CachedList> &cache, int key,
+                                           std::uint64_t revision, const std::string &object) const
+{
+    const auto it = cache.find(key);
+    if (it == cache.end() || it->second.Revision != revision || it->second.Object != object)
+        return nullptr;
+    return &it->second.Text;
 }
 
 void LobbyModule::GetTournaments(RequestContext &ctx)
@@ -147,6 +162,11 @@ void LobbyModule::GetTournaments(RequestContext &ctx)
     const int listed = kind == 2 ? 2 : 1;
     const int sub = kind == 2 ? subcategory::SitAndGos : subcategory::Tourneys;
     EnsureLoaded(ctx.Db());
+    const std::uint64_t revision = FDirectory.TournamentsRevision(listed);
+    if (const std::string *text = CachedText(FTournamentLists, kind, revision, ctx.ReplyObject())) {
+        ctx.Reply(*text);
+        return;
+    }
     ReplyBuilder reply = ctx.NewReply();
     auto cmd = reply.Command("togettournaments", result::Ok).Attr("kind", kind);
     AppendColumns(cmd, sub);
@@ -162,7 +182,8 @@ void LobbyModule::GetTournaments(RequestContext &ctx)
                      .Attr("currencyid", t->Currency);
         AppendEntries(p, TableDirectory::EntriesOf(*t));
     }
-    ctx.Reply(reply);
+    const CachedList &stored = FTournamentLists[kind] = CachedList{revision, ctx.ReplyObject(), reply.Text()};
+    ctx.Reply(stored.Text);
 }
 
 void LobbyModule::GetProcessInfo(RequestContext &ctx)

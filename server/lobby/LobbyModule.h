@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
 
 namespace cr {
 
@@ -41,8 +43,20 @@ private:
     // data written after the module started).
     void EnsureLoaded(Database &db);
 
+    // A list reply as sent, kept until the directory's revision of its list moves on: every
+    // client polling the same list gets the same bytes, built once per change.
+    struct CachedList {
+        std::uint64_t Revision = 0;
+        std::string Object;
+        std::string Text;
+    };
+    const std::string *CachedText(const std::map<int, CachedList> &cache, int key, std::uint64_t revision,
+                                  const std::string &object) const;
+
     TableDirectory FDirectory;
     Clock FClock;
+    std::map<int, CachedList> FTableLists;      // by subcategory
+    std::map<int, CachedList> FTournamentLists; // by the kind asked for
 };
 
 } // namespace cr

@@ -150,8 +150,11 @@ std::int32_t TableDirectory::AddTable(LobbyTable table)
     }
     const std::int32_t group = table.GroupId;
     const auto old = FTables.find(table.Id);
-    if (old != FTables.end() && old->second.ListedSubCategory() != table.ListedSubCategory())
+    if (old != FTables.end() && old->second.ListedSubCategory() != table.ListedSubCategory()) {
+        TouchTables(old->second.ListedSubCategory());
         Send(DeleteText(old->first, old->second.ListedSubCategory()));
+    }
+    TouchTables(table.ListedSubCategory());
     LobbyTable &stored = FTables[table.Id] = std::move(table);
     Send(CreateText(stored));
     return group;
@@ -170,6 +173,7 @@ bool TableDirectory::UpdateTable(const LobbyTable &table)
         return true;
     }
     const std::int32_t group = it->second.GroupId;
+    TouchTables(table.ListedSubCategory());
     it->second = table;
     if (it->second.GroupId == 0)
         it->second.GroupId = group;
@@ -183,6 +187,7 @@ bool TableDirectory::UpdatePlayers(std::int32_t tableId, std::vector<LobbySeat> 
     const auto it = FTables.find(tableId);
     if (it == FTables.end())
         return false;
+    TouchTables(it->second.ListedSubCategory());
     it->second.Players = std::move(players);
     it->second.Waiting = std::move(waiting);
     Send(UpdateText(tableId, it->second.ListedSubCategory(), EntriesOf(it->second)));
@@ -195,6 +200,7 @@ bool TableDirectory::RemoveTable(std::int32_t tableId)
     if (it == FTables.end())
         return false;
     const int sub = it->second.ListedSubCategory();
+    TouchTables(sub);
     FTables.erase(it);
     Send(DeleteText(tableId, sub));
     return true;
@@ -203,8 +209,11 @@ bool TableDirectory::RemoveTable(std::int32_t tableId)
 void TableDirectory::AddTournament(LobbyTournament tournament)
 {
     const auto old = FTournaments.find(tournament.Id);
-    if (old != FTournaments.end() && old->second.Kind != tournament.Kind)
+    if (old != FTournaments.end() && old->second.Kind != tournament.Kind) {
+        TouchTournaments(old->second.Kind);
         Send(DeleteText(old->first, old->second.ListedSubCategory()));
+    }
+    TouchTournaments(tournament.Kind);
     LobbyTournament &stored = FTournaments[tournament.Id] = std::move(tournament);
     Send(CreateText(stored));
 }
@@ -218,6 +227,7 @@ bool TableDirectory::UpdateTournament(const LobbyTournament &tournament)
         AddTournament(tournament);
         return true;
     }
+    TouchTournaments(tournament.Kind);
     it->second = tournament;
     Send(UpdateText(tournament.Id, tournament.ListedSubCategory(), EntriesOf(tournament)));
     return true;
@@ -229,6 +239,7 @@ bool TableDirectory::RemoveTournament(std::int32_t tournamentId)
     if (it == FTournaments.end())
         return false;
     const int sub = it->second.ListedSubCategory();
+    TouchTournaments(it->second.Kind);
     FTournaments.erase(it);
     Send(DeleteText(tournamentId, sub));
     return true;
@@ -262,6 +273,18 @@ std::vector<const LobbyTournament *> TableDirectory::TournamentsOfKind(int kind)
         if (t.Kind == kind)
             out.push_back(&t);
     return out;
+}
+
+std::uint64_t TableDirectory::TablesRevision(int subCategoryId) const
+{
+    const auto it = FTableRevisions.find(subCategoryId);
+    return it == FTableRevisions.end() ? 0 : it->second;
+}
+
+std::uint64_t TableDirectory::TournamentsRevision(int kind) const
+{
+    const auto it = FTournamentRevisions.find(kind);
+    return it == FTournamentRevisions.end() ? 0 : it->second;
 }
 
 int TableDirectory::ActivePlayers() const

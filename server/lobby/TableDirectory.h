@@ -1,6 +1,7 @@
 #pragma once
 #include "lobby/LobbyListing.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -45,6 +46,12 @@ public:
     std::size_t TableCount() const { return FTables.size(); }
     std::size_t TournamentCount() const { return FTournaments.size(); }
 
+    // A number that changes whenever a table listed in the subcategory (or a tournament of
+    // the kind) is added, changed or removed, so a list reply built from them stays valid
+    // for as long as the number stays the same. Never repeats for a subcategory or kind.
+    std::uint64_t TablesRevision(int subCategoryId) const;
+    std::uint64_t TournamentsRevision(int kind) const;
+
     // Summary counters: players seated anywhere (and playing in running tournaments),
     // tables with anybody seated.
     int ActivePlayers() const;
@@ -61,10 +68,16 @@ private:
     std::string UpdateText(std::int32_t id, int subCategoryId, const LobbyEntries &entries) const;
     std::string DeleteText(std::int32_t id, int subCategoryId) const;
 
+    void TouchTables(int subCategoryId) { FTableRevisions[subCategoryId] = ++FRevision; }
+    void TouchTournaments(int kind) { FTournamentRevisions[kind] = ++FRevision; }
+
     std::map<std::int32_t, LobbyTable> FTables;
     std::map<std::int32_t, LobbyTournament> FTournaments;
     std::map<std::string, std::int32_t> FGroups; // kind of table -> group id
     Broadcast FBroadcast;
+    std::uint64_t FRevision = 0;
+    std::map<int, std::uint64_t> FTableRevisions;      // by listed subcategory
+    std::map<int, std::uint64_t> FTournamentRevisions; // by kind
 };
 
 } // namespace cr

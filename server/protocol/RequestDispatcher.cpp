@@ -155,8 +155,9 @@ void RequestDispatcher::RunCommand(Session &session, const std::string &object, 
             throw BadRequest(result::WrongRequest, "not logged in");
         if (entry->Need == Access::Self)
             ctx.SelfUserId();
-        // One transaction per command: a command that fails leaves nothing behind.
-        FServices.Db.Transaction([&] { entry->Handler(ctx); });
+        // One transaction per command that writes: a command that fails leaves nothing
+        // behind, and one that only reads (a lobby poll) opens none.
+        FServices.Db.TransactionOnWrite([&] { entry->Handler(ctx); });
     } catch (const BadRequest &e) {
         fail(e.Code, e.what());
     } catch (const DatabaseError &e) {

@@ -1,19 +1,28 @@
 #include "protocol/ServerLog.h"
 
+#include "FatalSignalFlush.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
 #include <optional>
 #include <pugixml.hpp>
+#include <unistd.h>
 #include <vector>
 
 namespace cr {
 
 ServerLog::~ServerLog()
 {
+    FatalSignalFlush::Remove(this);
+    delete FFlushTimer.data();
     std::lock_guard<std::mutex> lock(FLock);
+    FlushLocked();
+    FDescriptor = -1;
     if (FFile.isOpen())
         FFile.close();
 }
@@ -21,46 +30,106 @@ ServerLog::~ServerLog()
 bool ServerLog::Open(const std::string &path)
 {
     std::lock_guard<std::mutex> lock(FLock);
+    FlushLocked();
+    FDescriptor = -1;
     if (FFile.isOpen())
         FFile.close();
     FFile.setFileName(QString::fromStdString(path));
-    return FFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    if (!FFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    FDescriptor = FFile.handle();
+    if (!FSignalWriter)
+        FSignalWriter = FatalSignalFlush::Add(&ServerLog::WriteOnFatalSignal, this);
+    if (!FFlushTimer && QCoreApplication::instance()) {
+        FFlushTimer = new QTimer(QCoreApplication::instance());
+        FFlushTimer->setInterval(100);
+        QObject::connect(FFlushTimer.data(), &QTimer::timeout, [this] { FlushTimerTimer(); });
+    }
+    if (FFlushTimer)
+        FFlushTimer->start();
+    return true;
 }
 
 void ServerLog::Write(std::string_view line)
 {
-    const QByteArray stamp =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz ")).toUtf8();
-    std::string text;
-    text.reserve(static_cast<std::size_t>(stamp.size()) + line.size() + 1);
-    text.append(stamp.constData(), static_cast<std::size_t>(stamp.size()));
-    text.append(line);
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' '); // one event, one line
-    text.push_back('\n');
-    std::lock_guard<std::mutex> lock(FLock);
-    if (FFile.isOpen()) {
-        FFile.write(text.data(), static_cast<qint64>(text.size()));
-        FFile.flush();
-    }
-    if (FEcho)
-        std::fwrite(text.data(), 1, text.size(), stderr);
+    Append(line, true);
 }
 
-void ServerLog::WriteMessage(std::string_view prefix, std::string_view xml)
+void ServerLog::Flush()
 {
-    // Long replies (lobby lists) are cut: the head says what it was, and the log stays readable
-    // and cheap under load. A message of moderate size is masked whole (parsed), then cut; of a
-    // huge one only the head that is logged is masked (as text: it is cut, so it does not parse).
-    std::string line(prefix);
-    const std::string masked = Mask(xml.size() <= MaxParsedMessage ? xml : xml.substr(0, MaxLoggedMessage));
-    if (xml.size() > MaxLoggedMessage) {
-        line.append(masked, 0, std::min(masked.size(), MaxLoggedMessage));
-        line += " ... (" + std::to_string(xml.size()) + " bytes)";
-    } else {
-        line += masked;
+    std::lock_guard<std::mutex> lock(FLock);
+    FlushLocked();
+}
+
+void ServerLog::FlushTimerTimer()
+{
+    Flush();
+}
+
+QTimer *ServerLog::FlushTimer() const
+{
+    return FFlushTimer.data();
+}
+
+void ServerLog::AppendStamp(std::string &text)
+{
+    const std::int64_t ms = QDateTime::currentMSecsSinceEpoch();
+    const std::int64_t second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    const int milli = static_cast<int>(ms - second * 1000);
+    if (second != FStampSecond) {
+        // Only the second's text needs the time zone; the milliseconds are arithmetic.
+        FStampSecond = second;
+        FStampText = QDateTime::fromMSecsSinceEpoch(second * 1000)
+                         .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                         .toStdString();
     }
-    Write(line);
+    text += FStampText;
+    text += '.';
+    text += static_cast<char>('0' + milli / 100);
+    text += static_cast<char>('0' + milli / 10 % 10);
+    text += static_cast<char>('0' + milli % 10);
+    text += ' ';
+}
+
+void ServerLog::Append(std::string_view line, bool now)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    const std::size_t start = FPending.size();
+    AppendStamp(FPending);
+    FPending.append(line);
+    std::replace_if(
+        FPending.begin() + static_cast<std::ptrdiff_t>(start), FPending.end(),
+        [](char c) { return c == '\n' || c == '\r'; }, ' '); // one event, one line
+    FPending.push_back('\n');
+    if (FEcho)
+        std::fwrite(FPending.data() + start, 1, FPending.size() - start, stderr);
+    if (now || FPending.size() > BufferLimit)
+        FlushLocked();
+}
+
+void ServerLog::FlushLocked()
+{
+    if (FPending.empty())
+        return;
+    if (FFile.isOpen())
+        FFile.write(FPending.data(), static_cast<qint64>(FPending.size()));
+    FPending.clear();
+}
+
+// Runs inside a fatal signal's handler: one write(2) of what is already held, no lock.
+void ServerLog::WriteOnFatalSignal(void *context)
+{
+    auto *log = static_cast<ServerLog *>(context);
+    const std::size_t size = log->FPending.size();
+    if (log->FDescriptor < 0 || size == 0)
+        return;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t written = ::write(log->FDescriptor, log->FPending.data() + done, size - done);
+        if (written <= 0)
+            break;
+        done += static_cast<std::size_t>(written);
+    }
 }
 
 namespace {
@@ -92,14 +161,28 @@ bool IsNameChar(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ':' || c == '.';
 }
 
-// True when some secret attribute name occurs anywhere in the text (as a substring, any case):
-// only then is there anything to mask.
+// True when some secret attribute name occurs anywhere in the text (as a substring, any
+// case): only then is there anything to mask. One pass: a position is looked at further only
+// when its letter starts a secret name.
 bool MentionsSecret(std::string_view text)
 {
-    return std::any_of(SecretNames.begin(), SecretNames.end(), [&](std::string_view s) {
-        return std::search(text.begin(), text.end(), s.begin(), s.end(),
-                           [](char a, char b) { return Lower(a) == b; }) != text.end();
-    });
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char first = lower(text[i]);
+        if (first != 'p' && first != 'n' && first != 'o' && first != 'c' && first != 'e' && first != 'm' &&
+            first != 'v')
+            continue;
+        for (std::string_view name : SecretNames) {
+            if (name[0] != first || text.size() - i < name.size())
+                continue;
+            std::size_t k = 1;
+            while (k < name.size() && lower(text[i + k]) == name[k])
+                ++k;
+            if (k == name.size())
+                return true;
+        }
+    }
+    return false;
 }
 
 struct StringWriter : pugi::xml_writer {
@@ -173,6 +256,30 @@ std::string MaskText(std::string_view text)
 }
 
 } // namespace
+
+void ServerLog::WriteMessage(std::string_view prefix, std::string_view xml)
+{
+    // Long replies (lobby lists) are cut: the head says what it was, and the log stays readable
+    // and cheap under load. A message of moderate size is masked whole (parsed), then cut; of a
+    // huge one only the head that is logged is masked (as text: it is cut, so it does not parse).
+    std::string line(prefix);
+    // Only what is logged can show a secret: a head that names none needs no masking, however
+    // long the message (a lobby list) is.
+    if (xml.size() > MaxLoggedMessage && !MentionsSecret(xml.substr(0, MaxLoggedMessage))) {
+        line.append(xml.substr(0, MaxLoggedMessage));
+        line += " ... (" + std::to_string(xml.size()) + " bytes)";
+        Append(line, false);
+        return;
+    }
+    const std::string masked = Mask(xml.size() <= MaxParsedMessage ? xml : xml.substr(0, MaxLoggedMessage));
+    if (xml.size() > MaxLoggedMessage) {
+        line.append(masked, 0, std::min(masked.size(), MaxLoggedMessage));
+        line += " ... (" + std::to_string(xml.size()) + " bytes)";
+    } else {
+        line += masked;
+    }
+    Append(line, false);
+}
 
 std::string ServerLog::Mask(std::string_view text)
 {

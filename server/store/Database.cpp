@@ -11,6 +11,12 @@ namespace cr {
 namespace {
 std::atomic<int> NextConnection{1};
 
+// A statement that only reads: it needs no transaction of its own.
+bool IsRead(const QString &sql)
+{
+    return QStringView(sql).trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+}
+
 QString Describe(const QSqlError &e)
 {
     return e.text().isEmpty() ? QStringLiteral("unknown database error") : e.text();
@@ -49,6 +55,7 @@ void Database::Close()
     FDb = QSqlDatabase();
     QSqlDatabase::removeDatabase(FName);
     FDepth = 0;
+    FDeferred = false;
 }
 
 bool Database::IsOpen() const
@@ -72,6 +79,8 @@ QSqlQuery Database::Exec(const QString &sql, const QVariantList &params)
 {
     if (!IsOpen())
         throw DatabaseError("database not open");
+    if (FDeferred && !IsRead(sql))
+        BeginDeferred();
     QSqlQuery q(FDb);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -97,8 +106,43 @@ std::optional<QVariant> Database::Scalar(const QString &sql, std::initializer_li
     return q.value(0);
 }
 
+void Database::BeginDeferred()
+{
+    Run(QStringLiteral("BEGIN IMMEDIATE"));
+    FDeferred = false;
+}
+
+void Database::EndDeferred(bool commit)
+{
+    const bool begun = !FDeferred;
+    FDeferred = false;
+    FDepth = 0;
+    if (!begun)
+        return;
+    if (commit) {
+        try {
+            Run(QStringLiteral("COMMIT"));
+        } catch (const DatabaseError &) {
+            // A commit that failed leaves nothing half done behind it.
+            try {
+                Run(QStringLiteral("ROLLBACK"));
+            } catch (const DatabaseError &) {
+            }
+            throw;
+        }
+        return;
+    }
+    try {
+        Run(QStringLiteral("ROLLBACK"));
+    } catch (const DatabaseError &) {
+        // As in Rollback: the original failure is the one worth reporting.
+    }
+}
+
 void Database::Begin()
 {
+    if (FDeferred)
+        BeginDeferred();
     Run(FDepth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT sp%1").arg(FDepth));
     ++FDepth;
 }

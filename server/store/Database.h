@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace cr {
@@ -62,9 +63,33 @@ public:
             throw;
         }
     }
-    bool InTransaction() const { return FDepth > 0; }
+    // Like Transaction, for work that may only read: the transaction begins at the first
+    // statement that is not a SELECT (or at a nested Transaction), so work that only reads
+    // opens none and takes no write lock. Whatever it writes is committed together when Fn
+    // returns and rolled back when it throws. Inside a transaction it is a nested one. The
+    // database has one user (this thread), so reads before the first write see what a
+    // transaction begun earlier would have seen.
+    template <class Fn> void TransactionOnWrite(Fn &&fn)
+    {
+        if (FDepth > 0) {
+            Transaction(std::forward<Fn>(fn));
+            return;
+        }
+        FDeferred = true;
+        ++FDepth;
+        try {
+            fn();
+        } catch (...) {
+            EndDeferred(false);
+            throw;
+        }
+        EndDeferred(true);
+    }
+    bool InTransaction() const { return FDepth > 0 && !FDeferred; }
 
 private:
+    void BeginDeferred();
+    void EndDeferred(bool commit);
     void Begin();
     void Commit();
     void Rollback();
@@ -73,6 +98,7 @@ private:
     QString FName;
     QSqlDatabase FDb;
     int FDepth = 0;
+    bool FDeferred = false; // the outer level was asked for and has not begun yet
     int FRowsAffected = 0;
     qint64 FLastInsertId = 0;
 };

@@ -1,5 +1,7 @@
-// Poker engine figures: seven-card evaluations per second on one core, and full robot-against-robot
-// Hold'em hands per second.
+// Poker engine figures: seven-card evaluations per second on one core (the evaluator and,
+// as the baseline, the one it replaced, on the same random hands), the time each takes to
+// build its tables, and full robot-against-robot Hold'em hands per second.
+#include "BaselineHandEvaluator.h"
 #include "engine/HandEvaluator.h"
 #include "engine/PokerTable.h"
 #include "engine/RobotBrain.h"
@@ -48,6 +50,22 @@ void BM_Evaluate7(benchmark::State &state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_Evaluate7);
+
+void BM_Evaluate7Baseline(benchmark::State &state)
+{
+    const baseline::BaselineHandEvaluator &evaluator = baseline::BaselineHandEvaluator::Instance();
+    constexpr size_t Hands = size_t{1} << 20;
+    const std::vector<Card> cards = RandomHands(Hands, 7);
+    size_t i = 0;
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        sum += evaluator.Evaluate7(&cards[i * 7]);
+        i = (i + 1) & (Hands - 1);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_Evaluate7Baseline);
 
 void BM_Evaluate5(benchmark::State &state)
 {
@@ -99,11 +117,27 @@ BENCHMARK(BM_RobotHoldemHands)->Arg(160)->Arg(24);
 
 int main(int argc, char **argv)
 {
+    double load = 0;
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(f);
+    }
     const auto start = std::chrono::steady_clock::now();
-    HandEvaluator::Instance();
+    const HandEvaluator &evaluator = HandEvaluator::Instance();
     const auto built = std::chrono::steady_clock::now();
-    std::printf("evaluator tables built in %.1f ms\n",
-                std::chrono::duration<double, std::milli>(built - start).count());
+    const baseline::BaselineHandEvaluator &old = baseline::BaselineHandEvaluator::Instance();
+    const auto oldBuilt = std::chrono::steady_clock::now();
+    std::printf("load average %.2f\n", load);
+    std::printf("evaluator tables built in %.1f ms (baseline evaluator: %.1f ms)\n",
+                std::chrono::duration<double, std::milli>(built - start).count(),
+                std::chrono::duration<double, std::milli>(oldBuilt - built).count());
+    // The two must agree hand for hand; a difference is a fault, not a figure.
+    const std::vector<Card> cards = RandomHands(size_t{1} << 20, 7);
+    size_t differ = 0;
+    for (size_t h = 0; h < cards.size() / 7; ++h)
+        differ += evaluator.Evaluate7(&cards[h * 7]) != old.Evaluate7(&cards[h * 7]) ? 1 : 0;
+    std::printf("hands where the evaluators differ: %zu of %zu\n", differ, cards.size() / 7);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

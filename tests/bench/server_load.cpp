@@ -1,109 +1,303 @@
 // Load on cardroomd: N loopback clients in the plain mode each handshake, synchronise,
 // register and log in, then ask for the lobby (summary + Hold'em list) once a second.
-// Reports the connections still held, lobby replies per second and the reply latency.
-// The server runs as its own process (the cardroomd beside this binary).
+// The clients are plain non-blocking sockets on one epoll loop in this process, so one
+// core drives tens of thousands of them; the server runs as its own process (the
+// cardroomd beside this binary, or the one named by CR_LOAD_CARDROOMD, e.g. a build of an
+// older revision for a baseline in the same run: CR_LOAD_BASELINE names a second binary
+// measured the same way right after).
+//
+// Reports, per server: connections held, lobby replies per second, reply latency (p50,
+// p99, p99.9), the server's CPU share over the measuring window (cores, from
+// /proc/<pid>/stat) and its resident memory (/proc/<pid>/status), with the machine's
+// load average beside them. The server's limits are raised for the load in its config
+// (connections and registrations per address, descriptors), not switched off.
 #include "FrameCutter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <string>
+#include <sys/epoll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-QElapsedTimer Clock;
+std::int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
-class LoadClient {
-public:
+constexpr std::int64_t Second = 1'000'000'000;
+
+const std::string PollText = cr::Frame("<objects><object name=\"api\"><apupdatesummary/><apgetprocesses "
+                                       "subcategoryid=\"1\"/></object></objects>");
+
+struct Client {
     enum class Stage { Connecting, Handshake, Login, Polling, Failed };
 
-    LoadClient(int index, quint16 port) : FIndex(index)
+    int Fd = -1;
+    int Index = 0;
+    Stage State = Stage::Connecting;
+    std::string Out;
+    std::size_t OutDone = 0;
+    cr::FrameCutter Cutter;
+    std::int64_t NextPollNs = 0;
+    std::int64_t SentNs = -1;
+    bool WantWrite = false;
+};
+
+// The clients of one run and their epoll loop.
+class LoadGenerator {
+public:
+    LoadGenerator(int count, quint16 port, std::string prefix) : FPort(port), FPrefix(std::move(prefix))
     {
-        QObject::connect(&FSocket, &QTcpSocket::connected, [this] {
-            FStage = Stage::Handshake;
-            Send("<connect csaid=\"1\" csabuild=\"201003183\" affiliateid=\"\" advertisementid=\"\" "
-                 "macaddress=\"\" "
-                 "internalip=\"127.0.0.1\" internalhost=\"load\"/>");
-        });
-        QObject::connect(&FSocket, &QTcpSocket::readyRead, [this] { Read(); });
-        QObject::connect(&FSocket, &QTcpSocket::disconnected, [this] { FStage = Stage::Failed; });
-        FSocket.connectToHost(QHostAddress::LocalHost, port);
+        FEpoll = ::epoll_create1(EPOLL_CLOEXEC);
+        FClients.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            FClients[static_cast<std::size_t>(i)].Index = i;
+    }
+    ~LoadGenerator()
+    {
+        for (Client &c : FClients)
+            if (c.Fd >= 0)
+                ::close(c.Fd);
+        ::close(FEpoll);
     }
 
-    Stage State() const { return FStage; }
-    bool Connected() const { return FSocket.state() == QAbstractSocket::ConnectedState; }
-    // Sends a poll when one is due and none is outstanding.
-    void MaybePoll(qint64 nowMs)
+    // Connects and signs everybody up, at most `inFlight` clients setting up at a time (the
+    // server's accept backlog is short). Returns when every client polls or failed, or at the
+    // deadline.
+    void SetUp(int inFlight, std::int64_t deadlineNs)
     {
-        if (FStage != Stage::Polling || FPollSentNs >= 0 || nowMs < FNextPollMs)
-            return;
-        FNextPollMs = nowMs + 1000;
-        FPollSentNs = Clock.nsecsElapsed();
-        Send("<objects><object name=\"api\"><apupdatesummary/><apgetprocesses "
-             "subcategoryid=\"1\"/></object></objects>");
-    }
-    std::vector<qint64> Latencies; // ns, lobby list replies inside the measuring window
-    bool Measuring = false;
-
-private:
-    void Send(const std::string &xml)
-    {
-        const std::string f = cr::Frame(xml);
-        FSocket.write(f.data(), static_cast<qint64>(f.size()));
-    }
-
-    void Read()
-    {
-        const QByteArray b = FSocket.readAll();
-        FCutter.Append(std::string_view(b.constData(), static_cast<std::size_t>(b.size())));
-        std::vector<std::string> bodies;
-        FCutter.Cut(bodies);
-        for (const std::string &body : bodies)
-            Handle(body);
-    }
-
-    void Handle(const std::string &body)
-    {
-        if (FStage == Stage::Handshake && body.find("<connect result=\"0\"") != std::string::npos) {
-            FStage = Stage::Login;
-            Send(
-                "<objects><object name=\"api\"><apgetcountries/><apgetstates/><apgetcurrencies/><apgetstats/>"
-                "<apgetcategories/></object></objects>");
-            const std::string name = "load" + std::to_string(FIndex);
-            Send("<objects><object name=\"user\"><uoregister loginname=\"" + name +
-                 "\" password=\"pass1234\" firstname=\"Load\" lastname=\"Test\" email=\"" + name +
-                 "@load.invalid\" showlocation=\"1\" location=\"Here\" sexid=\"1\" affiliateid=\"\" "
-                 "advertisementid=\"\"/></object></objects>");
-        } else if (FStage == Stage::Login && body.find("<uoregister result=\"0\"") != std::string::npos) {
-            FStage = Stage::Polling;
-            FNextPollMs =
-                Clock.elapsed() + static_cast<qint64>(FIndex % 1000); // spread the polls over a second
-        } else if (FStage == Stage::Polling && FPollSentNs >= 0 &&
-                   body.find("<apgetprocesses") != std::string::npos) {
-            if (Measuring)
-                Latencies.push_back(Clock.nsecsElapsed() - FPollSentNs);
-            FPollSentNs = -1;
-        } else if ((FStage == Stage::Handshake && body.find("<connect ") != std::string::npos) ||
-                   (FStage == Stage::Login && body.find("<uoregister ") != std::string::npos)) {
-            FStage = Stage::Failed; // refused
+        std::size_t next = 0;
+        while (NowNs() < deadlineNs) {
+            while (next < FClients.size() && FSettingUp < inFlight)
+                Connect(FClients[next++]);
+            if (next == FClients.size() && FSettingUp == 0)
+                return;
+            Turn(5);
         }
     }
 
-    int FIndex;
-    QTcpSocket FSocket;
-    cr::FrameCutter FCutter;
-    Stage FStage = Stage::Connecting;
-    qint64 FNextPollMs = 0;
-    qint64 FPollSentNs = -1;
+    // Runs the polling for the window; latencies are kept when `measure` is set.
+    void Run(std::int64_t untilNs, bool measure)
+    {
+        FMeasure = measure;
+        while (NowNs() < untilNs) {
+            Turn(2);
+            const std::int64_t now = NowNs();
+            for (Client &c : FClients)
+                if (c.State == Client::Stage::Polling && c.SentNs < 0 && now >= c.NextPollNs) {
+                    c.NextPollNs += Second;
+                    if (c.NextPollNs < now)
+                        c.NextPollNs = now + Second;
+                    c.SentNs = now;
+                    Send(c, PollText);
+                }
+        }
+        FMeasure = false;
+    }
+
+    int Held() const
+    {
+        return static_cast<int>(std::count_if(FClients.begin(), FClients.end(), [](const Client &c) {
+            return c.State == Client::Stage::Polling;
+        }));
+    }
+    std::vector<std::int64_t> &Latencies() { return FLatencies; }
+
+private:
+    void Connect(Client &c)
+    {
+        c.Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (c.Fd < 0) {
+            c.State = Client::Stage::Failed;
+            return;
+        }
+        const int one = 1;
+        ::setsockopt(c.Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        // Spread the clients over several loopback source addresses: one address has only
+        // ~28,000 ephemeral ports towards one server port.
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + static_cast<std::uint32_t>(c.Index % 8));
+        ::bind(c.Fd, reinterpret_cast<sockaddr *>(&local), sizeof local);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(FPort);
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ++FSettingUp;
+        if (::connect(c.Fd, reinterpret_cast<sockaddr *>(&server), sizeof server) != 0 &&
+            errno != EINPROGRESS) {
+            Fail(c);
+            return;
+        }
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP;
+        ev.data.ptr = &c;
+        c.WantWrite = true;
+        ::epoll_ctl(FEpoll, EPOLL_CTL_ADD, c.Fd, &ev);
+    }
+
+    void Fail(Client &c)
+    {
+        if (c.State == Client::Stage::Failed)
+            return;
+        if (c.State != Client::Stage::Polling)
+            --FSettingUp;
+        c.State = Client::Stage::Failed;
+        if (c.Fd >= 0) {
+            ::epoll_ctl(FEpoll, EPOLL_CTL_DEL, c.Fd, nullptr);
+            ::close(c.Fd);
+            c.Fd = -1;
+        }
+    }
+
+    void Turn(int timeoutMs)
+    {
+        epoll_event events[1024];
+        const int n = ::epoll_wait(FEpoll, events, 1024, timeoutMs);
+        for (int i = 0; i < n; ++i) {
+            Client &c = *static_cast<Client *>(events[i].data.ptr);
+            if (c.Fd < 0)
+                continue;
+            if (events[i].events & EPOLLOUT)
+                Writable(c);
+            if (c.Fd >= 0 && (events[i].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)))
+                Readable(c);
+        }
+    }
+
+    void Writable(Client &c)
+    {
+        if (c.State == Client::Stage::Connecting) {
+            int error = 0;
+            socklen_t length = sizeof error;
+            ::getsockopt(c.Fd, SOL_SOCKET, SO_ERROR, &error, &length);
+            if (error != 0) {
+                Fail(c);
+                return;
+            }
+            c.State = Client::Stage::Handshake;
+            Send(c, cr::Frame(
+                        "<connect csaid=\"1\" csabuild=\"201003183\" affiliateid=\"\" advertisementid=\"\" "
+                        "macaddress=\"\" internalip=\"127.0.0.1\" internalhost=\"load\"/>"));
+        }
+        Flush(c);
+    }
+
+    void Readable(Client &c)
+    {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(c.Fd, buffer, sizeof buffer);
+            if (got > 0) {
+                c.Cutter.Append(std::string_view(buffer, static_cast<std::size_t>(got)));
+                continue;
+            }
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            Fail(c); // closed by the server, or an error
+            return;
+        }
+        FBodies.clear();
+        c.Cutter.Cut(FBodies);
+        for (const std::string &body : FBodies)
+            Handle(c, body);
+    }
+
+    void Handle(Client &c, const std::string &body)
+    {
+        if (c.State == Client::Stage::Handshake && body.find("<connect result=\"0\"") != std::string::npos) {
+            c.State = Client::Stage::Login;
+            const std::string name = FPrefix + std::to_string(c.Index);
+            Send(c,
+                 cr::Frame("<objects><object name=\"api\"><apgetcountries/><apgetstates/><apgetcurrencies/>"
+                           "<apgetstats/><apgetcategories/></object></objects>"));
+            Send(c, cr::Frame(
+                        "<objects><object name=\"user\"><uoregister loginname=\"" + name +
+                        "\" password=\"pass1234\" firstname=\"Load\" lastname=\"Test\" email=\"" + name +
+                        "@load.invalid\" showlocation=\"1\" location=\"Here\" sexid=\"1\" affiliateid=\"\" "
+                        "advertisementid=\"\"/></object></objects>"));
+        } else if (c.State == Client::Stage::Login &&
+                   body.find("<uoregister result=\"0\"") != std::string::npos) {
+            c.State = Client::Stage::Polling;
+            --FSettingUp;
+            // Spread the polls over a second.
+            c.NextPollNs = NowNs() + (static_cast<std::int64_t>(c.Index) * 7919 % 1000) * 1'000'000;
+        } else if (c.State == Client::Stage::Polling && c.SentNs >= 0 &&
+                   body.find("<apgetprocesses") != std::string::npos) {
+            if (FMeasure)
+                FLatencies.push_back(NowNs() - c.SentNs);
+            c.SentNs = -1;
+        } else if ((c.State == Client::Stage::Handshake && body.find("<connect ") != std::string::npos) ||
+                   (c.State == Client::Stage::Login && body.find("<uoregister ") != std::string::npos)) {
+            Fail(c); // refused
+        }
+    }
+
+    void Send(Client &c, const std::string &frame)
+    {
+        if (c.Fd < 0)
+            return;
+        c.Out.append(frame);
+        Flush(c);
+    }
+
+    void Flush(Client &c)
+    {
+        while (c.OutDone < c.Out.size()) {
+            const ssize_t put = ::write(c.Fd, c.Out.data() + c.OutDone, c.Out.size() - c.OutDone);
+            if (put > 0) {
+                c.OutDone += static_cast<std::size_t>(put);
+                continue;
+            }
+            if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            Fail(c);
+            return;
+        }
+        if (c.OutDone == c.Out.size()) {
+            c.Out.clear();
+            c.OutDone = 0;
+        }
+        const bool want = !c.Out.empty();
+        if (want != c.WantWrite) {
+            epoll_event ev{};
+            ev.events = EPOLLIN | EPOLLRDHUP | (want ? EPOLLOUT : 0u);
+            ev.data.ptr = &c;
+            ::epoll_ctl(FEpoll, EPOLL_CTL_MOD, c.Fd, &ev);
+            c.WantWrite = want;
+        }
+    }
+
+    int FEpoll = -1;
+    quint16 FPort;
+    std::string FPrefix;
+    std::vector<Client> FClients;
+    std::vector<std::string> FBodies;
+    std::vector<std::int64_t> FLatencies;
+    int FSettingUp = 0;
+    bool FMeasure = false;
 };
 
 void RaiseFileLimit()
@@ -115,103 +309,150 @@ void RaiseFileLimit()
     }
 }
 
-template <class Pred> bool RunUntil(Pred pred, int ms)
+// User plus system CPU time of a process, in clock ticks.
+double CpuTicks(qint64 pid)
 {
-    QDeadlineTimer deadline(ms);
-    while (!pred() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return pred();
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    return fields.size() > 12 ? fields[11].toDouble() + fields[12].toDouble() : 0;
 }
 
-void BM_LobbyPolling(benchmark::State &state)
+double RssMb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+double LoadAverage()
+{
+    double load = 0;
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(f);
+    }
+    return load;
+}
+
+QString ServerBinary(bool baseline)
+{
+    const QByteArray named = qgetenv(baseline ? "CR_LOAD_BASELINE" : "CR_LOAD_CARDROOMD");
+    if (!named.isEmpty())
+        return QString::fromLocal8Bit(named);
+    return baseline ? QString() : QDir(QCoreApplication::applicationDirPath()).filePath("cardroomd");
+}
+
+void LobbyPolling(benchmark::State &state, bool baseline)
 {
     const int n = static_cast<int>(state.range(0));
-    const int windowMs = 10000;
+    const QString binary = ServerBinary(baseline);
+    if (binary.isEmpty()) {
+        state.SkipWithError("no baseline server: set CR_LOAD_BASELINE to an older cardroomd");
+        return;
+    }
     RaiseFileLimit();
     QTemporaryDir dir;
     QFile ini(dir.filePath("load.ini"));
     ini.open(QIODevice::WriteOnly);
-    ini.write("[accounts]\npassword_iterations=1000\n[network]\nidle_timeout_seconds=120\n");
+    // The limits sized for the load: every client comes from a few loopback addresses.
+    ini.write("[accounts]\npassword_iterations=1000\n"
+              "[network]\nidle_timeout_seconds=600\n"
+              "[limits]\nconnections_per_address=100000\nregistration_burst=100000\n"
+              "registrations_per_hour=10000000\npassword_workers=4\n");
     ini.close();
     QProcess server;
-    server.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath("cardroomd"));
+    server.setProgram(binary);
     server.setArguments({"--demo", "--config", ini.fileName(), "--data-dir", dir.filePath("data"),
                          "--listen-plain", "0", "--listen-blowfish", "-1", "--listen-tls", "-1",
                          "--listen-http", "0"});
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start();
     quint16 port = 0;
-    RunUntil(
-        [&] {
-            while (server.canReadLine()) {
-                const QString line = QString::fromUtf8(server.readLine());
-                if (line.startsWith("listening "))
-                    port = static_cast<quint16>(line.section("plain=", 1).section(' ', 0, 0).toInt());
-            }
-            return port != 0 || server.state() == QProcess::NotRunning;
-        },
-        30000);
+    QDeadlineTimer started(60000);
+    while (port == 0 && !started.hasExpired() && server.state() != QProcess::NotRunning) {
+        server.waitForReadyRead(100);
+        while (server.canReadLine()) {
+            const QString line = QString::fromUtf8(server.readLine());
+            if (line.startsWith("listening "))
+                port = static_cast<quint16>(line.section("plain=", 1).section(' ', 0, 0).toInt());
+        }
+    }
     if (port == 0) {
         state.SkipWithError("cardroomd did not start");
         return;
     }
+    const qint64 pid = server.processId();
+    const long ticks = ::sysconf(_SC_CLK_TCK);
     for (auto _ : state) {
-        Clock.start();
-        std::vector<std::unique_ptr<LoadClient>> clients;
-        QTimer pollTimer;
-        pollTimer.setInterval(10);
-        QObject::connect(&pollTimer, &QTimer::timeout, [&] {
-            const qint64 now = Clock.elapsed();
-            for (auto &c : clients)
-                c->MaybePoll(now);
-        });
-        pollTimer.start();
-        for (int i = 0; i < n; ++i) {
-            clients.push_back(std::make_unique<LoadClient>(i, port));
-            if (i % 50 == 49)
-                QCoreApplication::processEvents(); // let the accept queue drain
-        }
-        QElapsedTimer setup;
-        setup.start();
-        RunUntil(
-            [&] {
-                return std::all_of(clients.begin(), clients.end(), [](const auto &c) {
-                    return c->State() == LoadClient::Stage::Polling ||
-                           c->State() == LoadClient::Stage::Failed;
-                });
-            },
-            120000);
-        const double setupSeconds = static_cast<double>(setup.elapsed()) / 1000.0;
-        for (auto &c : clients)
-            c->Measuring = true;
-        QElapsedTimer window;
-        window.start();
-        RunUntil([&] { return window.elapsed() >= windowMs; }, windowMs + 1000);
-        const double seconds = static_cast<double>(window.elapsed()) / 1000.0;
-        std::vector<qint64> all;
-        int held = 0;
-        for (auto &c : clients) {
-            all.insert(all.end(), c->Latencies.begin(), c->Latencies.end());
-            held += c->Connected() && c->State() == LoadClient::Stage::Polling ? 1 : 0;
-        }
+        LoadGenerator load(n, port, "load");
+        const std::int64_t setupStart = NowNs();
+        load.SetUp(400, setupStart + 300 * Second);
+        const double setupSeconds = static_cast<double>(NowNs() - setupStart) / 1e9;
+        // Two seconds to settle into the once-a-second rhythm, then the window.
+        load.Run(NowNs() + 2 * Second, false);
+        const double cpuBefore = CpuTicks(pid);
+        const std::int64_t windowStart = NowNs();
+        load.Run(windowStart + 10 * Second, true);
+        const double seconds = static_cast<double>(NowNs() - windowStart) / 1e9;
+        const double cpu = (CpuTicks(pid) - cpuBefore) / static_cast<double>(ticks) / seconds;
+        std::vector<std::int64_t> &all = load.Latencies();
         std::sort(all.begin(), all.end());
         const auto pct = [&](double p) {
-            return all.empty()
-                       ? 0.0
-                       : static_cast<double>(
-                             all[std::min(all.size() - 1, static_cast<std::size_t>(p * all.size()))]) /
-                             1e6;
+            return all.empty() ? 0.0
+                               : static_cast<double>(all[std::min(
+                                     all.size() - 1, static_cast<std::size_t>(p * double(all.size())))]) /
+                                     1e6;
         };
-        state.counters["connections_held"] = held;
-        state.counters["lobby_replies_per_s"] = static_cast<double>(all.size()) / seconds;
+        state.counters["held"] = load.Held();
+        state.counters["replies_per_s"] = static_cast<double>(all.size()) / seconds;
         state.counters["p50_ms"] = pct(0.50);
         state.counters["p99_ms"] = pct(0.99);
+        state.counters["p999_ms"] = pct(0.999);
+        state.counters["server_cpu_cores"] = cpu;
+        state.counters["server_rss_mb"] = RssMb(pid);
         state.counters["setup_s"] = setupSeconds;
+        state.counters["load_avg"] = LoadAverage();
     }
+    state.SetLabel(binary.toStdString());
     server.terminate();
-    server.waitForFinished(10000);
+    server.waitForFinished(30000);
 }
 
-BENCHMARK(BM_LobbyPolling)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+void BM_LobbyPolling(benchmark::State &state)
+{
+    LobbyPolling(state, false);
+}
+
+void BM_LobbyPollingBaseline(benchmark::State &state)
+{
+    LobbyPolling(state, true);
+}
+
+BENCHMARK(BM_LobbyPolling)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(BM_LobbyPollingBaseline)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace
 

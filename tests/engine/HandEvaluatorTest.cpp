@@ -130,6 +130,81 @@ TEST(HandEvaluator, SixAndSevenCardsEqualBestSubset)
     }
 }
 
+namespace {
+
+// The best of the five-card subsets of n cards, through the five-card values.
+HandValue BestOfSubsets(const HandEvaluator &evaluator, const Card *cards, int n)
+{
+    HandValue best = 0;
+    for (unsigned pick = 0; pick < (1u << n); ++pick) {
+        if (std::popcount(pick) != 5)
+            continue;
+        Card five[5];
+        int k = 0;
+        for (int i = 0; i < n; ++i)
+            if (pick & (1u << i))
+                five[k++] = cards[i];
+        best = std::max(best, evaluator.Evaluate(five, 5));
+    }
+    return best;
+}
+
+} // namespace
+
+// Every rank multiset of six and seven cards (suits dealt round so no flush forms), and every
+// set of five to seven ranks of one suit beside off-suit cards: the tables' value is the best
+// five-card subset's. The tables read each best hand off the counts, so this checks that
+// shortcut against the definition, case by case.
+TEST(HandEvaluator, EveryRankMultisetAndFlushEqualsBestSubset)
+{
+    const HandEvaluator &evaluator = HandEvaluator::Instance();
+    int checked = 0;
+    std::array<int, 13> counts{};
+    const auto visit = [&](auto &&self, int rank, int total, int size) -> void {
+        if (total == size) {
+            Card cards[7];
+            int n = 0;
+            for (int r = 0; r < 13; ++r)
+                for (int k = 0; k < counts[static_cast<size_t>(r)]; ++k, ++n)
+                    cards[n] = Card(r, n % 4);
+            ASSERT_EQ(evaluator.Evaluate(cards, n), BestOfSubsets(evaluator, cards, n))
+                << CardsToString(Cards(cards, cards + n));
+            if (n == 7) {
+                ASSERT_EQ(evaluator.Evaluate7(cards), BestOfSubsets(evaluator, cards, n));
+            }
+            ++checked;
+            return;
+        }
+        if (rank == 13)
+            return;
+        for (int c = 0; c <= 4 && total + c <= size; ++c) {
+            counts[static_cast<size_t>(rank)] = c;
+            self(self, rank + 1, total + c, size);
+        }
+        counts[static_cast<size_t>(rank)] = 0;
+    };
+    visit(visit, 0, 0, 6);
+    visit(visit, 0, 0, 7);
+    EXPECT_EQ(checked, 18395 + 49205);
+
+    for (uint32_t mask = 0; mask < 8192; ++mask) {
+        const int suited = std::popcount(mask);
+        if (suited < 5 || suited > 7)
+            continue;
+        Card cards[7];
+        int n = 0;
+        for (int r = 0; r < 13; ++r)
+            if (mask & (1u << r))
+                cards[n++] = Card(r, 0);
+        // Fill up to seven with off-suit cards of ranks that do not pair anything in the flush.
+        for (int r = 0; r < 13 && n < 7; ++r)
+            if (!(mask & (1u << r)))
+                cards[n++] = Card(r, 1);
+        ASSERT_EQ(evaluator.Evaluate(cards, n), BestOfSubsets(evaluator, cards, n))
+            << CardsToString(Cards(cards, cards + n));
+    }
+}
+
 struct SevenCardCase {
     const char *FName;
     const char *FCards;

@@ -71,8 +71,11 @@ public:
     }
     cr::CardRoomServer &Server() { return *FServer; }
     QString DataDir() const { return FDir.path(); }
+    // The log as the flush timer would have written it by now.
     QString LogText() const
     {
+        if (FServer)
+            FServer->Services().Log.FlushTimerTimer();
         QFile f(QDir(FDir.path()).filePath(QStringLiteral("cardroomd.log")));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }

@@ -155,6 +155,7 @@ TEST_F(CashierRequests, CardNumberAndCvvAreNeitherStoredNorLogged)
     EXPECT_FALSE(q.value(2).toString().contains("4111"));
     EXPECT_FALSE(q.next());
 
+    R.Log.FlushTimerTimer(); // what the flush timer would write by now
     QFile log(dir.path() + "/cardroomd.log");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();

@@ -9,6 +9,8 @@
 #include "protocol/ServerLog.h"
 #include "store/Database.h"
 
+#include <functional>
+
 using namespace crtest;
 
 namespace {
@@ -211,6 +213,73 @@ TEST(ServerLog, LongMessagesAreCutAfterMasking)
     EXPECT_FALSE(line.contains("secret"));
     EXPECT_TRUE(line.contains(QByteArray::number(qsizetype(message.size())) + " bytes)"));
     EXPECT_EQ(line.count('\n'), 1);
+}
+
+// A command's transaction begins at its first write: one that only reads opens none, and
+// what one writes is kept or undone whole, nested transactions included.
+TEST(Database, TransactionOnWriteBeginsAtTheFirstWrite)
+{
+    QTemporaryDir dir;
+    cr::Database db;
+    db.Open(dir.filePath("t.db"));
+    db.Exec("CREATE TABLE t (a INTEGER)");
+    const auto rows = [&] { return db.Scalar("SELECT COUNT(*) FROM t")->toInt(); };
+    struct Row {
+        const char *Label;
+        std::function<void()> Work;
+        bool Throws;
+        int RowsAfter;
+    };
+    const Row table[] = {
+        {"read_only",
+         [&] {
+             db.Scalar("SELECT COUNT(*) FROM t");
+             EXPECT_FALSE(db.InTransaction());
+         },
+         false, 0},
+        {"read_then_write",
+         [&] {
+             db.Scalar("  select COUNT(*) FROM t");
+             EXPECT_FALSE(db.InTransaction());
+             db.Exec("INSERT INTO t (a) VALUES (1)");
+             EXPECT_TRUE(db.InTransaction());
+             db.Exec("INSERT INTO t (a) VALUES (2)");
+         },
+         false, 2},
+        {"write_then_throw",
+         [&] {
+             db.Exec("INSERT INTO t (a) VALUES (3)");
+             throw std::runtime_error("after writing");
+         },
+         true, 2},
+        {"nested_then_throw",
+         [&] {
+             db.Transaction([&] { db.Exec("INSERT INTO t (a) VALUES (4)"); });
+             EXPECT_TRUE(db.InTransaction());
+             throw std::runtime_error("after a nested transaction");
+         },
+         true, 2},
+        {"read_then_throw",
+         [&] {
+             db.Scalar("SELECT a FROM t");
+             throw std::runtime_error("before writing");
+         },
+         true, 2},
+    };
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.Label);
+        if (row.Throws)
+            EXPECT_THROW(db.TransactionOnWrite(row.Work), std::runtime_error);
+        else
+            db.TransactionOnWrite(row.Work);
+        EXPECT_FALSE(db.InTransaction());
+        EXPECT_EQ(rows(), row.RowsAfter);
+    }
+    // Afterwards the connection is out of any transaction: a plain write commits at once.
+    db.Exec("INSERT INTO t (a) VALUES (5)");
+    cr::Database other;
+    other.Open(dir.filePath("t.db"));
+    EXPECT_EQ(other.Scalar("SELECT COUNT(*) FROM t")->toInt(), 3);
 }
 
 TEST(ServerConfig, CommandLine)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using cr::LimitKind;
@@ -268,3 +270,58 @@ TEST_F(LobbyLists, BadRequestsGetAFailureForTheLobbyAndNoList)
 }
 
 } // namespace
+
+// The list reply is kept between asks, and every change of a table in the list shows in the
+// next reply; a change elsewhere leaves the kept bytes as they were.
+TEST_F(LobbyLists, KeptListReplyFollowsEveryChangeOfItsTables)
+{
+    auto &d = R.Lobby.Directory();
+    const auto list = [&] { return Ask("<apgetprocesses subcategoryid=\"1\"/>"); };
+    const auto players = [&](const std::string &text, const char *id) {
+        const Parsed p(text);
+        for (pugi::xml_node n : p.Command.child("processes").children("process"))
+            if (std::string(n.attribute("id").value()) == id)
+                return Entries(n)["2"];
+        return std::string("absent");
+    };
+    const std::string first = list();
+    EXPECT_EQ(list(), first);
+    d.UpdatePlayers(103, {{"eve", "Rome", 100}}, {}); // a Stud table: another list
+    EXPECT_EQ(list(), first);
+
+    struct Row {
+        const char *Label;
+        std::function<void()> Change;
+        const char *Id;
+        const char *Players;
+    };
+    const Row rows[] = {
+        {"seats",
+         [&] {
+             d.UpdatePlayers(101, {{"dan", "Lima", 100}, {"fay", "Kyiv", 100}}, {});
+         },
+         "101", "2"},
+        {"figures",
+         [&] {
+             LobbyTable t = *d.FindTable(101);
+             t.Players = {};
+             d.UpdateTable(t);
+         },
+         "101", "0"},
+        {"added", [&] { d.AddTable(Table(105, "Echo", 1, LimitKind::NoLimit, 2, Money::FromWhole(1))); },
+         "105", "0"},
+        {"removed", [&] { d.RemoveTable(102); }, "102", "absent"},
+        {"moved away",
+         [&] {
+             LobbyTable t = *d.FindTable(105);
+             t.GameTypeId = 4;
+             d.UpdateTable(t);
+         },
+         "105", "absent"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.Label);
+        row.Change();
+        EXPECT_EQ(players(list(), row.Id), row.Players);
+    }
+}

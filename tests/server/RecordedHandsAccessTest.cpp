@@ -238,7 +238,13 @@ TEST_F(RecordedHandsAccess, ExportPagesCarryThePlayersOwnHandsOfTheDays)
                     "apgethandrecords");
     const pugi::xml_node reply = Reply(page, "apgethandrecords");
     EXPECT_EQ(reply.attribute("result").as_int(-1), 0);
-    EXPECT_STREQ(reply.attribute("more").value(), "0");
+    // The robots go on dealing while the player watches, so how many hands the day holds
+    // depends on the machine's pace: only a page that is not full says there is no more.
+    const auto count = std::distance(reply.children("hand").begin(), reply.children("hand").end());
+    if (count < 50)
+        EXPECT_STREQ(reply.attribute("more").value(), "0");
+    else
+        EXPECT_EQ(count, 50);
     const pugi::xml_node hand =
         reply.find_child_by_attribute("hand", "handid", std::to_string(played.HandId).c_str());
     ASSERT_TRUE(hand);

@@ -34,8 +34,17 @@ protected:
             tree.SetString(name, value);
         FLogger.Open(FDir.path(), tree);
     }
-    QString Main() const { return ReadText(FDir.filePath("DAZ.log")); }
-    QString Process() const { return ReadText(FDir.filePath("Process.log")); }
+    // What is on disk once the save timer has written what was waiting.
+    QString Main()
+    {
+        FLogger.SaveTimerTimer();
+        return ReadText(FDir.filePath("DAZ.log"));
+    }
+    QString Process()
+    {
+        FLogger.SaveTimerTimer();
+        return ReadText(FDir.filePath("Process.log"));
+    }
 
     QTemporaryDir FDir;
     TLogger FLogger;
@@ -93,6 +102,7 @@ TEST_F(TLoggerTest, XmlIsReindentedOnlyInDiagnosticsWithFormatXML)
     QTemporaryDir other;
     plain.Open(other.path(), off);
     plain.Log(nested, 2);
+    plain.Flush();
     const QRegularExpression oneLine(QStringLiteral("^\r\n") + Stamp + QRegularExpression::escape(nested) +
                                      "\r\n$");
     EXPECT_TRUE(oneLine.match(ReadText(other.filePath("DAZ.log"))).hasMatch());
