@@ -25,12 +25,13 @@ int main(int argc, char **argv)
     cr::ServerConfig config;
     QString error;
     if (!config.ApplyArguments(QCoreApplication::arguments(), &error)) {
-        std::fprintf(stderr,
-                     "cardroomd: %s\nusage: cardroomd [--demo] [--config FILE] [--data-dir DIR] "
-                     "[--listen-plain PORT] [--listen-blowfish PORT] [--listen-tls PORT] "
-                     "[--listen-http PORT] [--table-views DIR] [--system-files DIR] [--seed N] "
-                     "[--robot-delay MS] [--live-tables N]\n",
-                     qPrintable(error));
+        std::fprintf(
+            stderr,
+            "cardroomd: %s\nusage: cardroomd [--demo] [--config FILE] [--data-dir DIR] [--database URL] "
+            "[--listen-plain PORT] [--listen-blowfish PORT] [--listen-tls PORT] "
+            "[--listen-http PORT] [--table-views DIR] [--system-files DIR] [--seed N] "
+            "[--robot-delay MS] [--live-tables N]\n",
+            qPrintable(error));
         return 2;
     }
 
