@@ -50,6 +50,12 @@ QString SqlDialect::Translate(const QString &sql, const ColumnLookup &primaryKey
         return sql;
     if (DdlStart().match(sql).hasMatch())
         return TranslateDdl(sql);
+    // SQLite's rowid order is the order rows were last written; the nearest PostgreSQL has
+    // is the physical row order, which an update also moves to the end of a small table.
+    static const QRegularExpression rowOrder(QStringLiteral(R"(\bORDER\s+BY\s+rowid\b)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (sql.contains(rowOrder))
+        return QString(sql).replace(rowOrder, QStringLiteral("ORDER BY ctid"));
     return TranslateInsert(sql, primaryKey);
 }
 

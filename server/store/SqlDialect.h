@@ -14,6 +14,7 @@ namespace cr {
 //    identity column, BLOB is BYTEA, REAL is DOUBLE PRECISION;
 //  - INSERT OR IGNORE becomes ON CONFLICT DO NOTHING, INSERT OR REPLACE an upsert on the
 //    table's primary key;
+//  - ORDER BY rowid (the order rows were written) becomes the physical order, ctid;
 //  - COLLATE NOCASE names a case-insensitive ICU collation created when the database opens.
 // The row id of an INSERT comes from RETURNING on the table's identity column.
 class SqlDialect {

@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                "b BYTEA, r DOUBLE PRECISION)"},
         SqlRow{"QueriesUntouched", "SELECT id FROM t WHERE n = ? AND name = ? COLLATE NOCASE",
                "SELECT id FROM t WHERE n = ? AND name = ? COLLATE NOCASE"},
+        SqlRow{"RowOrder", "SELECT a FROM e WHERE t = ? ORDER BY rowid",
+               "SELECT a FROM e WHERE t = ? ORDER BY ctid"},
         SqlRow{"InsertOrIgnore", "INSERT OR IGNORE INTO w (a, b) VALUES (?, ?)",
                "INSERT INTO w (a, b) VALUES (?, ?) ON CONFLICT DO NOTHING"},
         SqlRow{"InsertOrReplaceUpsertsOnTheKey",
