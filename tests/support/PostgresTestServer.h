@@ -2,12 +2,15 @@
 // A throwaway PostgreSQL server for tests: initdb into a temporary folder, a free loopback
 // port, its socket in that folder, no durability (fsync off) since the data dies with the
 // test. Started once per test process on first use and stopped when the process ends;
-// each test asks for a fresh database. As root (CI, containers) the server runs as the
+// each test asks for a fresh database. initdb is the slow part, so its result is kept as a
+// template folder in the temporary folder (per user and PostgreSQL build) and copied by the
+// next test processes. As root (CI, containers) the server runs as the
 // unprivileged user "nobody" through runuser, since PostgreSQL refuses to run as root.
 // PG_BIN names the folder of initdb/pg_ctl when Debian's default is not wanted.
 #include "store/DatabaseUrl.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cr::test {
@@ -121,6 +125,55 @@ private:
         return true;
     }
 
+    // The owner of the server's files: nobody when this process is root, else this user.
+    static uid_t ServerUid()
+    {
+        if (::geteuid() != 0)
+            return ::geteuid();
+        const passwd *nobody = ::getpwnam("nobody");
+        return nobody ? nobody->pw_uid : 0;
+    }
+
+    QString TemplateDir() const
+    {
+        return QDir::tempPath() +
+               QStringLiteral("/cr-pg-template-%1-%2")
+                   .arg(::geteuid())
+                   .arg(qHash(FBin + QFileInfo(Tool(QStringLiteral("postgres"))).lastModified().toString()),
+                        0, 16);
+    }
+
+    static bool Copy(const QString &from, const QString &to)
+    {
+        QProcess cp;
+        cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), from, to});
+        return cp.waitForFinished(60000) && cp.exitStatus() == QProcess::NormalExit && cp.exitCode() == 0;
+    }
+
+    // A fresh cluster in DataDir(): a copy of the template when one made by the server's user
+    // exists, else initdb (whose result then becomes the template, published by one rename).
+    bool MakeDataDir()
+    {
+        const QString templ = TemplateDir();
+        const QFileInfo info(templ + QStringLiteral("/data"));
+        if (info.isDir() && info.ownerId() == ServerUid() && Copy(info.filePath(), DataDir()))
+            return true;
+        QDir(DataDir()).removeRecursively();
+        if (!Run(Tool(QStringLiteral("initdb")),
+                 {QStringLiteral("-D"), DataDir(), QStringLiteral("-U"), QStringLiteral("cardroom"),
+                  QStringLiteral("--auth=trust"), QStringLiteral("--no-locale"), QStringLiteral("-E"),
+                  QStringLiteral("UTF8"), QStringLiteral("--no-sync")},
+                 120000))
+            return false;
+        const QString staging = templ + QStringLiteral(".%1").arg(::getpid());
+        if (QDir().mkdir(staging) && Copy(DataDir(), staging + QStringLiteral("/data")) &&
+            ::chmod(staging.toLocal8Bit().constData(), 0700) == 0 &&
+            ::rename(staging.toLocal8Bit().constData(), templ.toLocal8Bit().constData()) == 0)
+            return true;
+        QDir(staging).removeRecursively(); // another process published first; keep theirs
+        return true;
+    }
+
     static int FreePort()
     {
         QTcpServer probe;
@@ -151,11 +204,7 @@ private:
                 return;
             }
         }
-        if (!Run(Tool(QStringLiteral("initdb")),
-                 {QStringLiteral("-D"), DataDir(), QStringLiteral("-U"), QStringLiteral("cardroom"),
-                  QStringLiteral("--auth=trust"), QStringLiteral("--no-locale"), QStringLiteral("-E"),
-                  QStringLiteral("UTF8"), QStringLiteral("--no-sync")},
-                 120000))
+        if (!MakeDataDir())
             return;
         for (int attempt = 0; attempt < 3 && !FStarted; ++attempt) {
             FPort = FreePort();
