@@ -65,6 +65,15 @@ public:
         return url;
     }
 
+    // With CR_TEST_STORE=postgresql the whole server suite runs on PostgreSQL: every test
+    // server and rig asks here for its database (nothing: the test's own SQLite default).
+    static std::optional<DatabaseUrl> SuiteStore()
+    {
+        if (qEnvironmentVariable("CR_TEST_STORE") != QLatin1String("postgresql"))
+            return std::nullopt;
+        return Instance().FreshDatabase();
+    }
+
     PostgresTestServer(const PostgresTestServer &) = delete;
     PostgresTestServer &operator=(const PostgresTestServer &) = delete;
 
