@@ -29,13 +29,14 @@ int main(int argc, char **argv)
     QStringList avatarAction;
     const bool operatorAction = cr::AvatarAdmin::TakeAction(args, avatarAction);
     if (!config.ApplyArguments(args, &error)) {
-        std::fprintf(stderr,
-                     "cardroomd: %s\nusage: cardroomd [--demo] [--config FILE] [--data-dir DIR] "
-                     "[--listen-plain PORT] [--listen-blowfish PORT] [--listen-tls PORT] "
-                     "[--listen-http PORT] [--table-views DIR] [--system-files DIR] [--seed N] "
-                     "[--robot-delay MS] [--live-tables N]\n"
-                     "       cardroomd [--config FILE] [--data-dir DIR] avatars list|approve ID|reject ID\n",
-                     qPrintable(error));
+        std::fprintf(
+            stderr,
+            "cardroomd: %s\nusage: cardroomd [--demo] [--config FILE] [--data-dir DIR] [--database URL] "
+            "[--listen-plain PORT] [--listen-blowfish PORT] [--listen-tls PORT] "
+            "[--listen-http PORT] [--table-views DIR] [--system-files DIR] [--seed N] "
+            "[--robot-delay MS] [--live-tables N]\n"
+            "       cardroomd [--config FILE] [--data-dir DIR] avatars list|approve ID|reject ID\n",
+            qPrintable(error));
         return 2;
     }
     if (operatorAction)

@@ -98,12 +98,12 @@ void CommunityHandlers::GetLeaderBoard(RequestContext &ctx)
     const auto span = Period(type, QDate::currentDate());
     if (!span)
         throw BadRequest(result::WrongParameter, "unknown period");
-    QSqlQuery q =
-        ctx.Db().Exec(QStringLiteral("SELECT u.login_name, SUM(p.points) AS total FROM leader_points p"
-                                     " JOIN users u ON u.id = p.user_id"
-                                     " WHERE p.earned_at >= ? AND p.earned_at < ?"
-                                     " GROUP BY p.user_id ORDER BY total DESC, u.login_name LIMIT ?"),
-                      {Iso(span->first), Iso(span->second), LeaderBoardRows});
+    QSqlQuery q = ctx.Db().Exec(
+        QStringLiteral("SELECT u.login_name, SUM(p.points) AS total FROM leader_points p"
+                       " JOIN users u ON u.id = p.user_id"
+                       " WHERE p.earned_at >= ? AND p.earned_at < ?"
+                       " GROUP BY p.user_id, u.login_name ORDER BY total DESC, u.login_name LIMIT ?"),
+        {Iso(span->first), Iso(span->second), LeaderBoardRows});
     ReplyBuilder r = ctx.NewReply();
     auto board = r.Command("togetleaderboard", result::Ok);
     board.Attr("requesttype", type)

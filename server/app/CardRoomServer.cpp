@@ -54,12 +54,16 @@ bool CardRoomServer::Start(QString *error)
         return fail(QStringLiteral("cannot write log %1").arg(FConfig.LogPath()));
     FLog.Write("cardroomd starting, data folder " + QDir(FConfig.DataDir).absolutePath().toStdString());
 
-    if (FConfig.Demo) // fresh demo data every time
+    const std::optional<DatabaseUrl> where = DatabaseUrl::Parse(FConfig.DatabasePath(), nullptr);
+    if (!where)
+        return fail(QStringLiteral("bad database URL %1").arg(FConfig.DatabasePath()));
+    if (FConfig.Demo && where->Kind == DatabaseUrl::Engine::Sqlite) // fresh demo data every time
         for (const char *suffix : {"", "-wal", "-shm"})
             QFile::remove(FConfig.DatabasePath() + QLatin1String(suffix));
     FDb = std::make_unique<Database>();
     try {
-        FDb->Open(FConfig.DatabasePath());
+        FDb->Open(*where);
+        FLog.Write("database " + where->Display().toStdString());
     } catch (const DatabaseError &e) {
         return fail(QString::fromStdString(e.what()));
     }

@@ -1,5 +1,7 @@
 #include "config/ServerConfig.h"
 
+#include "store/DatabaseUrl.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -184,6 +186,11 @@ bool ServerConfig::ApplyArguments(const QStringList &args, QString *error)
                 AvatarAutoApproveSeconds = 3;
         } else if (a == QLatin1String("--config")) {
             ++i; // loaded above
+        } else if (a == QLatin1String("--database")) {
+            if (!value(DatabaseFile))
+                return fail(QStringLiteral("--database needs sqlite:PATH or postgresql://user@host:port/db"));
+            if (!DatabaseUrl::Parse(DatabaseFile, error))
+                return false;
         } else if (a == QLatin1String("--data-dir")) {
             if (!value(DataDir))
                 return fail(QStringLiteral("--data-dir needs a folder"));

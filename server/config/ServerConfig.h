@@ -26,7 +26,7 @@ struct ServerConfig {
 
     // [storage]
     QString DataDir = QStringLiteral(".");
-    QString DatabaseFile; // empty: <data-dir>/cardroom.db
+    QString DatabaseFile; // a SQLite path or a database URL (--database); empty: <data-dir>/cardroom.db
     // Empty: the installed share folder beside the binary, else the source tree.
     QString TableViewsDir;  // the table view files
     QString SystemFilesDir; // the system files (skin pictures, logos)
@@ -88,7 +88,7 @@ struct ServerConfig {
     int LiveTablesPerBand = -1;
     int LiveTables() const { return LiveTablesPerBand >= 0 ? LiveTablesPerBand : (Demo ? 1 : 0); }
 
-    QString DatabasePath() const;
+    QString DatabasePath() const; // the SQLite file or database URL the server opens
     QString CertificatePath() const;
     QString KeyPath() const;
     QString LogPath() const;

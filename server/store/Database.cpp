@@ -30,21 +30,42 @@ Database::~Database()
     Close();
 }
 
-void Database::Open(const QString &path)
+void Database::Open(const QString &pathOrUrl)
+{
+    QString error;
+    const std::optional<DatabaseUrl> url = DatabaseUrl::Parse(pathOrUrl, &error);
+    if (!url)
+        throw DatabaseError(error.toStdString());
+    Open(*url);
+}
+
+void Database::Open(const DatabaseUrl &url)
 {
     Close();
-    FDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FName);
-    FDb.setDatabaseName(path);
-    if (!FDb.open())
-        throw DatabaseError("cannot open database " + path.toStdString() + ": " +
-                            Describe(FDb.lastError()).toStdString());
-    Run(QStringLiteral("PRAGMA foreign_keys = ON"));
-    if (path != QLatin1String(":memory:")) {
-        Run(QStringLiteral("PRAGMA journal_mode = WAL"));
-        Run(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    FDialect = SqlDialect(url.Kind);
+    FDb = QSqlDatabase::addDatabase(FDialect.DriverName(), FName);
+    if (!FDb.isValid())
+        throw DatabaseError("no Qt SQL driver " + FDialect.DriverName().toStdString() + " for " +
+                            url.Display().toStdString());
+    if (FDialect.IsPostgres()) {
+        FDb.setHostName(url.Host);
+        FDb.setPort(url.Port);
+        FDb.setUserName(url.User);
+        FDb.setDatabaseName(url.Name);
+        FDb.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    } else {
+        FDb.setDatabaseName(url.Path);
     }
-    Run(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version ("
-                       "module TEXT PRIMARY KEY, version INTEGER NOT NULL)"));
+    if (!FDb.open()) {
+        const std::string why = Describe(FDb.lastError()).toStdString();
+        Close();
+        throw DatabaseError("cannot open database " + url.Display().toStdString() + ": " + why);
+    }
+    const bool inMemory = !FDialect.IsPostgres() && url.Path == QLatin1String(":memory:");
+    for (const QString &sql : FDialect.SessionSetup(inMemory))
+        Run(sql);
+    Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version ("
+                        "module TEXT PRIMARY KEY, version INTEGER NOT NULL)"));
 }
 
 void Database::Close()
@@ -56,6 +77,8 @@ void Database::Close()
     QSqlDatabase::removeDatabase(FName);
     FDepth = 0;
     FDeferred = false;
+    FPrimaryKeys.clear();
+    FIdentities.clear();
 }
 
 bool Database::IsOpen() const
@@ -75,7 +98,7 @@ QSqlQuery Database::Exec(const QString &sql, std::initializer_list<QVariant> par
     return Exec(sql, QVariantList(params));
 }
 
-QSqlQuery Database::Exec(const QString &sql, const QVariantList &params)
+QSqlQuery Database::Prepared(const QString &sql, const QVariantList &params)
 {
     if (!IsOpen())
         throw DatabaseError("database not open");
@@ -83,6 +106,14 @@ QSqlQuery Database::Exec(const QString &sql, const QVariantList &params)
         BeginDeferred();
     QSqlQuery q(FDb);
     q.setForwardOnly(true);
+    // PostgreSQL prepares only queries and data changes, never schema statements; a
+    // statement without parameters has nothing to bind, so it runs as it is.
+    if (FDialect.IsPostgres() && params.isEmpty()) {
+        if (!q.exec(sql))
+            throw DatabaseError("statement failed: " + sql.toStdString() + ": " +
+                                Describe(q.lastError()).toStdString());
+        return q;
+    }
     if (!q.prepare(sql))
         throw DatabaseError("prepare failed: " + sql.toStdString() + ": " +
                             Describe(q.lastError()).toStdString());
@@ -91,10 +122,56 @@ QSqlQuery Database::Exec(const QString &sql, const QVariantList &params)
     if (!q.exec())
         throw DatabaseError("statement failed: " + sql.toStdString() + ": " +
                             Describe(q.lastError()).toStdString());
+    return q;
+}
+
+const QStringList &Database::Columns(std::map<QString, QStringList> &cache, const QString &query,
+                                     const QString &table)
+{
+    const QString key = table.toLower();
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return it->second;
+    QStringList columns;
+    QSqlQuery q = Prepared(query, {key});
+    while (q.next())
+        columns << q.value(0).toString();
+    return cache.emplace(key, columns).first->second;
+}
+
+QSqlQuery Database::Exec(const QString &sql, const QVariantList &params)
+{
+    if (!FDialect.IsPostgres()) {
+        QSqlQuery q = Prepared(sql, params);
+        FRowsAffected = q.numRowsAffected();
+        const QVariant id = q.lastInsertId();
+        if (id.isValid())
+            FLastInsertId = id.toLongLong();
+        return q;
+    }
+    if (!IsOpen())
+        throw DatabaseError("database not open");
+    QString text = FDialect.Translate(sql, [this](const QString &table) {
+        return Columns(FPrimaryKeys, SqlDialect::PrimaryKeyQuery(), table);
+    });
+    if (text.trimmed().startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
+        text.trimmed().startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive)) {
+        FPrimaryKeys.clear();
+        FIdentities.clear();
+    }
+    // PostgreSQL has no "last row id": the INSERT hands its identity column back.
+    bool returning = false;
+    if (const std::optional<QString> table = SqlDialect::InsertTable(text)) {
+        const QStringList &identity = Columns(FIdentities, SqlDialect::IdentityColumnQuery(), *table);
+        if (!identity.isEmpty() && !text.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive)) {
+            text += QStringLiteral(" RETURNING ") + identity.front();
+            returning = true;
+        }
+    }
+    QSqlQuery q = Prepared(text, params);
     FRowsAffected = q.numRowsAffected();
-    const QVariant id = q.lastInsertId();
-    if (id.isValid())
-        FLastInsertId = id.toLongLong();
+    if (returning && q.next())
+        FLastInsertId = q.value(0).toLongLong();
     return q;
 }
 
@@ -108,7 +185,7 @@ std::optional<QVariant> Database::Scalar(const QString &sql, std::initializer_li
 
 void Database::BeginDeferred()
 {
-    Run(QStringLiteral("BEGIN IMMEDIATE"));
+    Run(FDialect.BeginStatement());
     FDeferred = false;
 }
 
@@ -143,7 +220,7 @@ void Database::Begin()
 {
     if (FDeferred)
         BeginDeferred();
-    Run(FDepth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT sp%1").arg(FDepth));
+    Run(FDepth == 0 ? FDialect.BeginStatement() : QStringLiteral("SAVEPOINT sp%1").arg(FDepth));
     ++FDepth;
 }
 
@@ -164,8 +241,8 @@ void Database::Rollback()
             Run(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(FDepth));
         }
     } catch (const DatabaseError &) {
-        // The original failure is the one worth reporting; SQLite has already ended the
-        // transaction when a rollback itself fails.
+        // The original failure is the one worth reporting; the engine has already ended
+        // the transaction when a rollback itself fails.
     }
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 #include "store/DatabaseError.h"
+#include "store/DatabaseUrl.h"
 #include "store/Migration.h"
+#include "store/SqlDialect.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -14,9 +17,11 @@
 
 namespace cr {
 
-// The server's SQLite database (file cardroom.db in the data folder) through Qt Sql.
-// Every value reaches SQL as a bound parameter ("?" placeholders, bound in order); no
-// statement is ever assembled from request text. Used on the server's one thread.
+// The server's database through Qt Sql: a SQLite file (cardroom.db in the data folder by
+// default) or a PostgreSQL database. Stores write SQLite's SQL; SqlDialect turns it into
+// PostgreSQL's where they differ. Every value reaches SQL as a bound parameter ("?"
+// placeholders, bound in order); no statement is ever assembled from request text.
+// Used on the server's one thread.
 class Database {
 public:
     Database();
@@ -25,8 +30,11 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Opens (creating when missing) the file; ":memory:" gives a private in-memory database.
-    // Turns on foreign keys and WAL journaling for files. Throws DatabaseError.
-    void Open(const QString &path);
+    // Turns on foreign keys and WAL journaling for files. A "sqlite:" or "postgresql://"
+    // URL (see DatabaseUrl) opens that database instead. Throws DatabaseError.
+    void Open(const QString &pathOrUrl);
+    void Open(const DatabaseUrl &url);
+    const SqlDialect &Dialect() const { return FDialect; }
     void Close();
     bool IsOpen() const;
 
@@ -94,9 +102,15 @@ private:
     void Commit();
     void Rollback();
     void Run(const QString &sql);
+    QSqlQuery Prepared(const QString &sql, const QVariantList &params);
+    const QStringList &Columns(std::map<QString, QStringList> &cache, const QString &query,
+                               const QString &table);
 
     QString FName;
     QSqlDatabase FDb;
+    SqlDialect FDialect;
+    // PostgreSQL catalogue answers per table: primary key columns, identity column.
+    std::map<QString, QStringList> FPrimaryKeys, FIdentities;
     int FDepth = 0;
     bool FDeferred = false; // the outer level was asked for and has not begun yet
     int FRowsAffected = 0;

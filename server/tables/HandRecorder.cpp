@@ -101,7 +101,7 @@ const QString SeenSelect = QStringLiteral(
     " SELECT r.hand_id, r.table_id, r.table_name, r.started_ms, r.observer_content"
     " FROM hand_watchers w JOIN hand_records r ON r.hand_id = w.hand_id WHERE w.user_id = ?"
     "  AND NOT EXISTS (SELECT 1 FROM hand_players p2 WHERE p2.hand_id = w.hand_id AND p2.user_id = ?)"
-    ") ");
+    ") AS seen ");
 
 HandRecorder::Seen SeenFrom(const QSqlQuery &q)
 {

@@ -1,6 +1,7 @@
 // Accounts over the wire: registration rules, login, forced logout, profile, passwords,
 // e-mail validation, forgotten passwords and player search.
 #include "CardRoomTestServer.h"
+#include "StoreEngines.h"
 #include "accounts/AccountsModule.h"
 #include "notes/NotesStore.h"
 #include "protocol/ResultCodes.h"
@@ -60,11 +61,26 @@ int UserCount(cr::CardRoomServer &s)
 
 class Accounts : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(Server.Start()); }
+    void SetUp() override { StartOn(crtest::Engine::Sqlite); }
+    void StartOn(crtest::Engine engine)
+    {
+        std::optional<cr::DatabaseUrl> store;
+        if (engine == crtest::Engine::Postgres) {
+            QString why;
+            store = cr::test::PostgresTestServer::Instance().FreshDatabase(&why);
+            if (!store)
+                GTEST_SKIP() << "PostgreSQL cannot start here: " << why.toStdString();
+        }
+        Server.emplace([&](cr::ServerConfig &c) {
+            if (store)
+                c.DatabaseFile = store->Display();
+        });
+        ASSERT_TRUE(Server->Start());
+    }
     // Registers Alice on a fresh connection and returns that connection, logged in.
     std::unique_ptr<WireClient> RegisterAlice()
     {
-        auto c = std::make_unique<WireClient>(Server.Server(), cr::Transport::Plain);
+        auto c = std::make_unique<WireClient>(Server->Server(), cr::Transport::Plain);
         c->Handshake();
         c->Request("user", Element("uoregister", RegisterAttrs()));
         auto doc = c->Expect("uoregister");
@@ -74,8 +90,15 @@ protected:
     }
     std::string Id() const { return std::to_string(AliceId); }
 
-    TestServer Server;
+    std::optional<TestServer> Server;
     int AliceId = 0;
+};
+
+// The same account rules on each database engine: case-insensitive names and addresses,
+// hashes stored as bytes, the one-session rule.
+class AccountsOnEngine : public Accounts, public ::testing::WithParamInterface<crtest::Engine> {
+protected:
+    void SetUp() override { StartOn(GetParam()); }
 };
 
 struct RuleRow {
@@ -90,13 +113,13 @@ class RegistrationRules : public Accounts, public ::testing::WithParamInterface<
 TEST_P(RegistrationRules, RefusesAndStoresNothing)
 {
     const RuleRow &row = GetParam();
-    WireClient c(Server.Server(), cr::Transport::Plain);
+    WireClient c(Server->Server(), cr::Transport::Plain);
     c.Handshake();
-    const int before = UserCount(Server.Server());
+    const int before = UserCount(Server->Server());
     c.Request("user", Element("uoregister", RegisterAttrs(row.Changes, row.Drop)));
     auto doc = c.Expect("uoregister");
     EXPECT_EQ(Result(*doc, "uoregister"), row.Result);
-    EXPECT_EQ(UserCount(Server.Server()), before);
+    EXPECT_EQ(UserCount(Server->Server()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,16 +139,16 @@ INSTANTIATE_TEST_SUITE_P(
         RuleRow{"missing_location", {}, "location", cr::result::WrongRequestFormat}),
     [](const auto &info) { return std::string(info.param.Label); });
 
-TEST_F(Accounts, RegistrationLogsInStoresOnlyAHashAndRefusesDuplicates)
+TEST_P(AccountsOnEngine, RegistrationLogsInStoresOnlyAHashAndRefusesDuplicates)
 {
     auto c = RegisterAlice();
-    QSqlQuery q = Server.Server().Services().Db.Exec(
+    QSqlQuery q = Server->Server().Services().Db.Exec(
         QStringLiteral("SELECT pw_hash, pw_salt, pw_iterations FROM users WHERE id = ?"), {AliceId});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toByteArray().size(), 32);
     EXPECT_FALSE(q.value(0).toByteArray().contains("secret12"));
     EXPECT_EQ(q.value(2).toInt(), 1000);
-    EXPECT_FALSE(Server.LogText().contains(QStringLiteral("secret12")));
+    EXPECT_FALSE(Server->LogText().contains(QStringLiteral("secret12")));
 
     // The registering connection is logged in: its own profile is served.
     c->Request("user", "<uogetprofile userid=\"" + Id() + "\"/>");
@@ -139,7 +162,7 @@ TEST_F(Accounts, RegistrationLogsInStoresOnlyAHashAndRefusesDuplicates)
     EXPECT_EQ(p.attribute("avatarid").as_int(), 2); // the default avatar of the chosen sex
     EXPECT_EQ(p.attribute("emailvalidated").as_int(), 0);
 
-    WireClient other(Server.Server(), cr::Transport::Plain);
+    WireClient other(Server->Server(), cr::Transport::Plain);
     other.Handshake();
     other.Request("user",
                   Element("uoregister", RegisterAttrs({{"loginname", "ALICE_1"}, {"email", "b@x.org"}})));
@@ -149,10 +172,10 @@ TEST_F(Accounts, RegistrationLogsInStoresOnlyAHashAndRefusesDuplicates)
     EXPECT_EQ(Result(*other.Expect("uoregister"), "uoregister"), cr::result::EmailTaken);
 }
 
-TEST_F(Accounts, LoginChecksThePasswordThrottlesGuessesAndEndsTheOlderSession)
+TEST_P(AccountsOnEngine, LoginChecksThePasswordThrottlesGuessesAndEndsTheOlderSession)
 {
     auto first = RegisterAlice();
-    WireClient second(Server.Server(), cr::Transport::Blowfish);
+    WireClient second(Server->Server(), cr::Transport::Blowfish);
     second.Handshake();
     second.Request("user", "<uologin loginname=\"alice_1\" password=\"wrong123\"/>");
     EXPECT_EQ(Result(*second.Expect("uologin"), "uologin"), cr::result::LoginIncorrect);
@@ -172,7 +195,7 @@ TEST_F(Accounts, LoginChecksThePasswordThrottlesGuessesAndEndsTheOlderSession)
     EXPECT_EQ(Result(*first->Expect("uogetprofile"), "uogetprofile"), cr::result::WrongRequest);
 
     // Five wrong guesses lock the name for a while, even for the right password.
-    WireClient guesser(Server.Server(), cr::Transport::Plain);
+    WireClient guesser(Server->Server(), cr::Transport::Plain);
     guesser.Handshake();
     for (int i = 0; i < 5; ++i) {
         guesser.Request("user",
@@ -194,7 +217,7 @@ class ForeignUserIds : public Accounts, public ::testing::WithParamInterface<For
 TEST_P(ForeignUserIds, AreRefusedWhetherLoggedInOrNot)
 {
     auto alice = RegisterAlice();
-    WireClient anonymous(Server.Server(), cr::Transport::Plain);
+    WireClient anonymous(Server->Server(), cr::Transport::Plain);
     anonymous.Handshake();
     const std::string name = GetParam().Command;
     for (auto [client, id] : {std::pair{alice.get(), AliceId + 1}, std::pair{&anonymous, AliceId}}) {
@@ -205,7 +228,7 @@ TEST_P(ForeignUserIds, AreRefusedWhetherLoggedInOrNot)
         auto doc = client->Expect(name.c_str());
         EXPECT_EQ(Result(*doc, name.c_str()), cr::result::WrongRequest) << text;
     }
-    EXPECT_STREQ(Server.Server()
+    EXPECT_STREQ(Server->Server()
                      .Services()
                      .Db.Scalar(QStringLiteral("SELECT email FROM users WHERE id = ?"), {AliceId})
                      ->toString()
@@ -234,7 +257,7 @@ TEST_F(Accounts, PasswordChangeNeedsTheOldPassword)
                            "\" newpassword=\"better99\" oldpassword=\"secret12\"/>");
     EXPECT_EQ(Result(*c->Expect("uochangepassword"), "uochangepassword"), 0);
 
-    WireClient again(Server.Server(), cr::Transport::Plain);
+    WireClient again(Server->Server(), cr::Transport::Plain);
     EXPECT_EQ(again.Login("Alice_1", "better99"), AliceId);
 }
 
@@ -245,7 +268,7 @@ TEST_F(Accounts, EmailValidationUsesTheCodeFromTheLog)
     EXPECT_EQ(Result(*c->Expect("uochangeemail"), "uochangeemail"), 0);
     const QRegularExpression codeLine(
         QStringLiteral("validation code for user %1 \\(alice@new.org\\): (\\d+)").arg(AliceId));
-    const auto m = codeLine.match(Server.LogText());
+    const auto m = codeLine.match(Server->LogText());
     ASSERT_TRUE(m.hasMatch());
     const std::string code = m.captured(1).toStdString();
 
@@ -259,10 +282,10 @@ TEST_F(Accounts, EmailValidationUsesTheCodeFromTheLog)
     EXPECT_EQ(p->child("object").child("uogetprofile").attribute("emailvalidated").as_int(), 1);
 }
 
-TEST_F(Accounts, ForgottenPasswordMailsAFreshOneOnlyWhenEveryDetailMatches)
+TEST_P(AccountsOnEngine, ForgottenPasswordMailsAFreshOneOnlyWhenEveryDetailMatches)
 {
     RegisterAlice();
-    WireClient c(Server.Server(), cr::Transport::Plain);
+    WireClient c(Server->Server(), cr::Transport::Plain);
     c.Handshake();
     const auto forgot = [&](const std::string &last) {
         c.Request("user", Element("uoforgotpassword", {{"emaildirection", "1"},
@@ -278,7 +301,7 @@ TEST_F(Accounts, ForgottenPasswordMailsAFreshOneOnlyWhenEveryDetailMatches)
     EXPECT_EQ(forgot("Smith"), 0);
 
     // The mail holds a password: a folder and a file only the server's user can read.
-    const QString folder = QDir(Server.DataDir()).filePath(QStringLiteral("mail"));
+    const QString folder = QDir(Server->DataDir()).filePath(QStringLiteral("mail"));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
@@ -292,15 +315,15 @@ TEST_F(Accounts, ForgottenPasswordMailsAFreshOneOnlyWhenEveryDetailMatches)
     const auto m =
         QRegularExpression(QStringLiteral("password for player ID Alice_1 is: (\\S+)")).match(mail.readAll());
     ASSERT_TRUE(m.hasMatch());
-    EXPECT_FALSE(Server.LogText().contains(m.captured(1)));
-    WireClient login(Server.Server(), cr::Transport::Plain);
+    EXPECT_FALSE(Server->LogText().contains(m.captured(1)));
+    WireClient login(Server->Server(), cr::Transport::Plain);
     EXPECT_EQ(login.Login("Alice_1", m.captured(1).toStdString()), AliceId);
 }
 
 TEST_F(Accounts, FindPlayerTellsWhereSomeoneSits)
 {
     auto c = RegisterAlice();
-    auto *accounts = static_cast<cr::AccountsModule *>(Server.Server().Services().FindModule("accounts"));
+    auto *accounts = static_cast<cr::AccountsModule *>(Server->Server().Services().FindModule("accounts"));
     ASSERT_NE(accounts, nullptr);
     accounts->SetLocator([](std::int32_t) {
         return std::optional<cr::AccountsModule::PlayerLocation>({12, "Table #12", "Hold'em"});
@@ -325,11 +348,13 @@ TEST_F(Accounts, FindPlayerTellsWhereSomeoneSits)
         }
     }
     // The asker's own label on the player comes with the answer.
-    cr::NotesStore(Server.Server().Services().Db).Save(AliceId, AliceId, {"tight", 3}, 0);
+    cr::NotesStore(Server->Server().Services().Db).Save(AliceId, AliceId, {"tight", 3}, 0);
     c->Request("user", "<uofindplayer userid=\"" + Id() + "\" playername=\"alice_1\"/>");
     auto doc = c->Expect("uofindplayer");
     EXPECT_EQ(doc->child("object").child("uofindplayer").attribute("notelabel").as_int(), 3);
     EXPECT_EQ(doc->child("object").child("uofindplayer").attribute("userid").as_int(), AliceId);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, AccountsOnEngine, crtest::BothEngines(), crtest::EngineName);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Bytes.h"
 #include "FrameCutter.h"
 #include "LmdDigest.h"
+#include "PostgresTestServer.h"
 #include "StringCipher.h"
 #include "app/CardRoomServer.h"
 
@@ -49,6 +50,8 @@ inline cr::ServerConfig TestConfig(const QString &dataDir)
     c.LiveTablesPerBand = 0;     // tables rest until a test sits down or watches
     c.SystemFilesDir = QStringLiteral(CR_SOURCE_DIR "/server/data/system");
     c.TableViewsDir = QStringLiteral(CR_SOURCE_DIR "/tableviews/holdem");
+    if (const auto store = cr::test::PostgresTestServer::SuiteStore())
+        c.DatabaseFile = store->Display();
     return c;
 }
 

@@ -1,10 +1,14 @@
 // The ledger the cashier and the tables share: reservations, transfers, refusals that
-// change nothing, and the journal adding up to the balances under concurrent moves.
+// change nothing, and the journal adding up to the balances under concurrent moves. Every
+// case runs on SQLite and on PostgreSQL (a server the test starts itself).
 #include "cashier/CashierSchema.h"
 #include "cashier/Ledger.h"
 #include "cashier/Money.h"
 #include "protocol/BadRequest.h"
 #include "store/Database.h"
+#include "store/DatabaseUrl.h"
+
+#include "StoreEngines.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -15,14 +19,17 @@
 
 namespace {
 
+using cr::DatabaseUrl;
 using cr::Ledger;
 using cr::Money;
 
-class LedgerTest : public ::testing::Test {
+class LedgerTest : public ::testing::TestWithParam<DatabaseUrl::Engine> {
 protected:
     void SetUp() override
     {
-        Db.Open(QStringLiteral(":memory:"));
+        CR_FRESH_STORE(url, GetParam(), Dir.path());
+        Url = *url;
+        Db.Open(Url);
         Db.Migrate(cr::CashierSchema::Migrations());
     }
     int Rows() { return Db.Scalar(QStringLiteral("SELECT COUNT(*) FROM cashier_journal"))->toInt(); }
@@ -36,10 +43,12 @@ protected:
         return 0;
     }
 
+    QTemporaryDir Dir;
+    DatabaseUrl Url;
     cr::Database Db;
 };
 
-TEST_F(LedgerTest, BuyInIsReservedAndChipsComeBackAsWonOrLost)
+TEST_P(LedgerTest, BuyInIsReservedAndChipsComeBackAsWonOrLost)
 {
     Ledger l(Db);
     l.Credit(1, 2, Money::FromWhole(100), "Deposit", "test");
@@ -61,7 +70,7 @@ TEST_F(LedgerTest, BuyInIsReservedAndChipsComeBackAsWonOrLost)
     EXPECT_EQ(l.BalanceOf(1, 2).Available, Money::FromWhole(115));
 }
 
-TEST_F(LedgerTest, TransferMovesBothSidesOrNeither)
+TEST_P(LedgerTest, TransferMovesBothSidesOrNeither)
 {
     Ledger l(Db);
     l.Credit(1, 2, Money::FromWhole(50), "Deposit", "test");
@@ -81,7 +90,7 @@ TEST_F(LedgerTest, TransferMovesBothSidesOrNeither)
     EXPECT_EQ(l.BalanceOf(2, 2).Available, Money::FromWhole(30));
 }
 
-TEST_F(LedgerTest, ABalanceThatWouldOverflowIsRefused)
+TEST_P(LedgerTest, ABalanceThatWouldOverflowIsRefused)
 {
     Ledger l(Db);
     for (int i = 0; i < 1000; ++i)
@@ -93,21 +102,14 @@ TEST_F(LedgerTest, ABalanceThatWouldOverflowIsRefused)
 // Four threads, each with its own connection to one database file, deposit and withdraw
 // at random for three players. Refused withdrawals change nothing; in the end every
 // balance equals the sum of its journal rows and no balance is negative.
-TEST(LedgerConcurrency, JournalSumsMatchBalancesAfterConcurrentMoves)
+TEST_P(LedgerTest, JournalSumsMatchBalancesAfterConcurrentMoves)
 {
-    QTemporaryDir dir;
-    const QString path = dir.path() + "/cardroom.db";
-    {
-        cr::Database db;
-        db.Open(path);
-        db.Migrate(cr::CashierSchema::Migrations());
-    }
     std::atomic<int> done{0}, refused{0}, failed{0};
     std::vector<std::thread> workers;
     for (int w = 0; w < 4; ++w)
         workers.emplace_back([&, w] {
             cr::Database db;
-            db.Open(path);
+            db.Open(Url);
             Ledger l(db);
             std::mt19937 rng(static_cast<unsigned>(w) * 7919u + 1);
             for (int i = 0; i < 150; ++i) {
@@ -132,8 +134,7 @@ TEST(LedgerConcurrency, JournalSumsMatchBalancesAfterConcurrentMoves)
     EXPECT_EQ(done + refused, 600);
     EXPECT_GT(refused.load(), 0);
 
-    cr::Database db;
-    db.Open(path);
+    cr::Database &db = Db;
     EXPECT_EQ(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM cashier_journal"))->toInt(), done.load());
     QSqlQuery q = db.Exec(QStringLiteral(
         "SELECT b.user_id, b.available, b.reserved, COALESCE(SUM(j.delta_available), 0), "
@@ -160,5 +161,7 @@ TEST(LedgerConcurrency, JournalSumsMatchBalancesAfterConcurrentMoves)
         EXPECT_EQ(r, rows.value(2).toLongLong());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, LedgerTest, crtest::BothEngines(), crtest::EngineName);
 
 } // namespace

@@ -1,6 +1,8 @@
 // The cashier's commands driven through the dispatcher: exact reply shapes, refusals that
-// store nothing, deposit limits over time, history in both forms and play chips.
+// store nothing, deposit limits over time, history in both forms and play chips; on SQLite
+// and on PostgreSQL.
 #include "LobbyCashierRig.h"
+#include "StoreEngines.h"
 
 #include "cashier/Ledger.h"
 #include "cashier/Money.h"
@@ -34,8 +36,24 @@ const std::string Address = "<aochangemailingaddress userid=\"7\" firstname=\"An
                             "address1=\"1 Main St\" address2=\"\" city=\"Albany\" countryid=\"840\" "
                             "stateid=\"34\" province=\"\" zip=\"12207\" phone=\"+1 518 555 0100\"/>";
 
-class CashierRequests : public ::testing::Test {
+// The rig's database: in memory for SQLite, a fresh PostgreSQL database otherwise (empty
+// when the server cannot start; SetUp then skips).
+QString RigStore(crtest::Engine engine)
+{
+    if (engine == crtest::Engine::Sqlite)
+        return QStringLiteral(":memory:");
+    const auto url = cr::test::PostgresTestServer::Instance().FreshDatabase();
+    return url ? url->Display() : QStringLiteral(":memory:");
+}
+
+class CashierRequests : public ::testing::TestWithParam<crtest::Engine> {
 protected:
+    void SetUp() override
+    {
+        if (GetParam() == crtest::Engine::Postgres && !R.Db.Dialect().IsPostgres())
+            GTEST_SKIP() << "PostgreSQL cannot start here: "
+                         << cr::test::PostgresTestServer::Instance().Why().toStdString();
+    }
     std::string Ask(const std::string &command) { return R.Request(S, "account", command); }
     int ResultOf(const std::string &command)
     {
@@ -44,11 +62,11 @@ protected:
     std::int64_t Real() { return cr::Ledger(R.Db).BalanceOf(Me, 2).Available; }
     int JournalRows() { return R.Db.Scalar(QStringLiteral("SELECT COUNT(*) FROM cashier_journal"))->toInt(); }
 
-    Rig R;
+    Rig R{RigStore(GetParam())};
     cr::Session &S = R.Connect(Me);
 };
 
-TEST_F(CashierRequests, BalanceInfoListsEveryCurrencyTypeWithItsReservation)
+TEST_P(CashierRequests, BalanceInfoListsEveryCurrencyTypeWithItsReservation)
 {
     cr::Ledger ledger(R.Db);
     ledger.Credit(Me, 2, 1250000, "Deposit", "test");
@@ -68,7 +86,7 @@ struct DepositCase {
     int Expected;
 };
 
-TEST_F(CashierRequests, DepositIsCreditedOnlyForAGoodCardWithinTheLimits)
+TEST_P(CashierRequests, DepositIsCreditedOnlyForAGoodCardWithinTheLimits)
 {
     ASSERT_EQ(ResultOf(Address), 0);
     const DepositCase cases[] = {
@@ -102,13 +120,13 @@ TEST_F(CashierRequests, DepositIsCreditedOnlyForAGoodCardWithinTheLimits)
     EXPECT_EQ(Real(), 1200000);
 }
 
-TEST_F(CashierRequests, DepositNeedsAMailingAddressOnFile)
+TEST_P(CashierRequests, DepositNeedsAMailingAddressOnFile)
 {
     EXPECT_EQ(ResultOf(DepositXml("100.00", Card("visa", "4111111111111111", "123"))), 5012);
     EXPECT_EQ(JournalRows(), 0);
 }
 
-TEST_F(CashierRequests, DepositLimitsCountRollingDaysWeeksAndMonths)
+TEST_P(CashierRequests, DepositLimitsCountRollingDaysWeeksAndMonths)
 {
     ASSERT_EQ(ResultOf(Address), 0);
     const std::int64_t day0 = R.NowMs;
@@ -138,7 +156,7 @@ TEST_F(CashierRequests, DepositLimitsCountRollingDaysWeeksAndMonths)
     EXPECT_EQ(Real(), cr::Money::FromWhole(600 + 600 + 300 + 300 + 200 + 20));
 }
 
-TEST_F(CashierRequests, CardNumberAndCvvAreNeitherStoredNorLogged)
+TEST_P(CashierRequests, CardNumberAndCvvAreNeitherStoredNorLogged)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(R.Log.Open((dir.path() + "/cardroomd.log").toStdString()));
@@ -164,7 +182,7 @@ TEST_F(CashierRequests, CardNumberAndCvvAreNeitherStoredNorLogged)
         EXPECT_FALSE(text.contains(secret)) << secret;
 }
 
-TEST_F(CashierRequests, WithdrawalTakesNoMoreThanTheAvailableBalance)
+TEST_P(CashierRequests, WithdrawalTakesNoMoreThanTheAvailableBalance)
 {
     cr::Ledger(R.Db).Credit(Me, 2, 1000000, "Deposit", "test");
     EXPECT_EQ(Ask("<aowithdrawal userid=\"7\" currencytypeid=\"2\" amount=\"30.00\"/>"),
@@ -181,7 +199,7 @@ TEST_F(CashierRequests, WithdrawalTakesNoMoreThanTheAvailableBalance)
     EXPECT_EQ(Real(), 0);
 }
 
-TEST_F(CashierRequests, HistoryGivesTheLastEntriesOrADateRange)
+TEST_P(CashierRequests, HistoryGivesTheLastEntriesOrADateRange)
 {
     cr::Ledger ledger(R.Db, [this] { return R.NowMs; });
     R.NowMs = crtest::Utc(2026, 5, 1, 9, 30);
@@ -225,7 +243,7 @@ TEST_F(CashierRequests, HistoryGivesTheLastEntriesOrADateRange)
         5513);
 }
 
-TEST_F(CashierRequests, PlayChipsComeOnlyForALowBalanceAndAtMostEveryTwentyMinutes)
+TEST_P(CashierRequests, PlayChipsComeOnlyForALowBalanceAndAtMostEveryTwentyMinutes)
 {
     const std::string topUp = "<aochangebalance userid=\"7\" currencytypeid=\"1\" amount=\"1000\" type=\"1\" "
                               "reason=\"Player request\"/>";
@@ -256,7 +274,7 @@ TEST_F(CashierRequests, PlayChipsComeOnlyForALowBalanceAndAtMostEveryTwentyMinut
     EXPECT_EQ(cr::Ledger(R.Db).BalanceOf(Me, 1).Available, 0);
 }
 
-TEST_F(CashierRequests, MailingAddressIsCheckedBeforeItIsStored)
+TEST_P(CashierRequests, MailingAddressIsCheckedBeforeItIsStored)
 {
     struct Case {
         const char *Label;
@@ -305,7 +323,7 @@ TEST_F(CashierRequests, MailingAddressIsCheckedBeforeItIsStored)
     EXPECT_EQ(ResultOf(france), 0);
 }
 
-TEST_F(CashierRequests, AnotherUsersIdOrNoLoginIsRefusedAndStoresNothing)
+TEST_P(CashierRequests, AnotherUsersIdOrNoLoginIsRefusedAndStoresNothing)
 {
     cr::Session &stranger = R.Connect(0);
     const char *commands[] = {
@@ -325,5 +343,7 @@ TEST_F(CashierRequests, AnotherUsersIdOrNoLoginIsRefusedAndStoresNothing)
     EXPECT_EQ(JournalRows(), 0);
     EXPECT_FALSE(R.Db.Scalar(QStringLiteral("SELECT 1 FROM cashier_addresses")).has_value());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, CashierRequests, crtest::BothEngines(), crtest::EngineName);
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "protocol/Session.h"
 #include "store/Database.h"
 
+#include "PostgresTestServer.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -82,7 +84,9 @@ public:
         : Services{Db, Hub, Config, Log, nullptr, nullptr, {}}, Cashier([this] { return NowMs; }),
           Lobby([this] { return NowMs; })
     {
-        Db.Open(dbPath);
+        const auto suite =
+            dbPath == QLatin1String(":memory:") ? cr::test::PostgresTestServer::SuiteStore() : std::nullopt;
+        Db.Open(suite ? suite->Display() : dbPath);
         std::vector<cr::Migration> steps = Cashier.Migrations();
         for (cr::Migration &m : Lobby.Migrations())
             steps.push_back(std::move(m));

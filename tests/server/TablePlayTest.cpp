@@ -1,5 +1,6 @@
 // A person plays cash-table hands against robots over loopback: entering, buying in,
 // acting, showdowns, hole cards kept private, chips adding up, hand records, leaving.
+#include "StoreEngines.h"
 #include "TableTestClient.h"
 
 #include "cashier/Money.h"
@@ -362,10 +363,15 @@ TEST(TablePlay, PlayerAwayTooLongIsStoodUpAndPaidOut)
     EXPECT_EQ(Conserved(rig, userId, table), conserved);
 }
 
-TEST(TablePlay, ServerShutdownPaysEverySeatedPlayerBack)
+// Seat money across a stop and a restart, on each database engine.
+class TableMoneyOnEngine : public ::testing::TestWithParam<crtest::Engine> {};
+
+TEST_P(TableMoneyOnEngine, ServerShutdownPaysEverySeatedPlayerBack)
 {
     QTemporaryDir dir;
+    CR_FRESH_STORE(store, GetParam(), dir.path());
     cr::ServerConfig config = TestConfig(dir.path());
+    config.DatabaseFile = store->Display();
     config.Seed = 3;
     auto server = std::make_unique<cr::CardRoomServer>(config);
     QString error;
@@ -385,16 +391,18 @@ TEST(TablePlay, ServerShutdownPaysEverySeatedPlayerBack)
         server.reset();
     }
     cr::Database db;
-    db.Open(QDir(dir.path()).filePath(QStringLiteral("cardroom.db")));
+    db.Open(*store);
     const cr::Balance after = cr::Ledger(db).BalanceOf(userId, 2);
     EXPECT_EQ(after.Available, before) << "the called-off hand gives back what was put in";
     EXPECT_EQ(after.Reserved, 0);
 }
 
-TEST(TablePlay, RestartAfterAnAbruptStopPaysBackWhatWasOnTheTables)
+TEST_P(TableMoneyOnEngine, RestartAfterAnAbruptStopPaysBackWhatWasOnTheTables)
 {
     QTemporaryDir dir;
+    CR_FRESH_STORE(store, GetParam(), dir.path());
     cr::ServerConfig config = TestConfig(dir.path());
+    config.DatabaseFile = store->Display();
     int userId = 0;
     std::int64_t before = 0;
     {
@@ -409,7 +417,7 @@ TEST(TablePlay, RestartAfterAnAbruptStopPaysBackWhatWasOnTheTables)
     {
         // What a server killed mid-session leaves behind: a reservation and the seat's chips.
         cr::Database db;
-        db.Open(QDir(dir.path()).filePath(QStringLiteral("cardroom.db")));
+        db.Open(*store);
         cr::Ledger(db).ReserveBuyIn(userId, 2, 100000, "Aurora #113");
         db.Exec(QStringLiteral("INSERT INTO table_seats (table_id, seat, user_id, currency, reserved, chips) "
                                "VALUES (113, 2, ?, 2, 100000, 152500)"),
@@ -424,3 +432,5 @@ TEST(TablePlay, RestartAfterAnAbruptStopPaysBackWhatWasOnTheTables)
     EXPECT_EQ(after.Reserved, 0);
     EXPECT_FALSE(second.Services().Db.Scalar(QStringLiteral("SELECT COUNT(*) FROM table_seats"))->toInt());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, TableMoneyOnEngine, crtest::BothEngines(), crtest::EngineName);

@@ -2,6 +2,7 @@
 // sit & go's filled by robots and played to the end with every cent accounted for, the events
 // a player gets, rebuys and add-ons in the prize pool, private tournaments, and the refunds
 // after a server stop.
+#include "StoreEngines.h"
 #include "TournamentRig.h"
 
 #include "accounts/PasswordHasher.h"
@@ -385,10 +386,14 @@ TEST(Rebuys, RebuysAndTheAddOnGoIntoThePool)
 
 // --- Server stop ------------------------------------------------------------------------------
 
-TEST(ServerStop, RegistrationsAreRefundedAtTheNextStart)
+// The refunds at the next start, on each database engine.
+class ServerStop : public ::testing::TestWithParam<crtest::Engine> {};
+
+TEST_P(ServerStop, RegistrationsAreRefundedAtTheNextStart)
 {
     QTemporaryDir dir;
-    const QString db = dir.filePath("cardroom.db");
+    CR_FRESH_STORE(store, GetParam(), dir.path());
+    const QString db = store->Display();
     std::int32_t user = 0;
     std::int64_t before = 0;
     {
@@ -406,10 +411,11 @@ TEST(ServerStop, RegistrationsAreRefundedAtTheNextStart)
     EXPECT_TRUE(cr::TournamentStore::UnfinishedRuns(again.Db).empty());
 }
 
-TEST(ServerStop, ARunningTournamentSharesTheUnpaidPoolByChips)
+TEST_P(ServerStop, ARunningTournamentSharesTheUnpaidPoolByChips)
 {
     QTemporaryDir dir;
-    const QString db = dir.filePath("cardroom.db");
+    CR_FRESH_STORE(store, GetParam(), dir.path());
+    const QString db = store->Display();
     std::vector<std::int32_t> users;
     std::int64_t held = 0;
     std::int64_t before = 0;
@@ -443,5 +449,7 @@ TEST(ServerStop, ARunningTournamentSharesTheUnpaidPoolByChips)
     EXPECT_EQ(runs[0].State, 6);
     EXPECT_EQ(runs[0].Paid, runs[0].Pool);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerStop, crtest::BothEngines(), crtest::EngineName);
 
 } // namespace
