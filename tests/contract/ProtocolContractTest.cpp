@@ -5,10 +5,12 @@
 
 #include "net/RequestCatalogue.h"
 #include "tables/GameMessages.h"
+#include "tables/MultiTabling.h"
 #include "tables/PlayerNotes.h"
 #include "tables/RecordedHands.h"
 #include "tables/SessionStatistics.h"
 #include "tables/TProcessModule.h"
+#include "tables/TableHud.h"
 #include "tables/TableProcess.h"
 #include "tables/TablesModule.h"
 #include "tables/WaitingLists.h"
@@ -274,6 +276,8 @@ TEST_F(TableProtocolContract, ViewToClientMessagesMatchTheClientsRelay)
     cr::SessionStatistics statistics;
     cr::WaitingLists waiting;
     cr::RecordedHands hands;
+    cr::TableHud hud;
+    cr::MultiTabling tabling(process);
     Names relay;
     for (const std::string &name : process.ViewMessageNames())
         relay.insert(name);
