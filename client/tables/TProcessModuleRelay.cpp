@@ -7,6 +7,7 @@
 #include "core/TSessionModule.h"
 #include "files/TDownloadSession.h"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -390,10 +391,20 @@ void TProcessModule::View_Options(TGameProcess &, const pugi::xml_node &Node)
 {
     if (!SessionModule)
         return;
+    // A view may change only its own table options: a page the server hands over must never
+    // reach the host, the transport or the login settings.
     for (pugi::xml_node option = Node.child("option"); option; option = option.next_sibling("option")) {
         const QString name = Attr(option, "name");
-        if (!name.isEmpty())
+        const bool tableOption =
+            std::any_of(std::begin(TableOptionNames), std::end(TableOptionNames),
+                        [&name](const char *Known) { return name == QLatin1String(Known); });
+        if (tableOption)
             SessionModule->Settings().SetString(name, Attr(option, "value"));
+        else if (!name.isEmpty())
+            Logger.Log(
+                QStringLiteral("ProcessModule: the view's option \"%1\" is not a table option; ignored")
+                    .arg(name.left(64)),
+                1, true);
     }
     SessionModule->SaveToRegistry();
     UpdateOptions();

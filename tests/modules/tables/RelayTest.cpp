@@ -197,8 +197,13 @@ TEST_F(RelayTest, OptionsFromViewAreStoredSavedAndSentToEveryOpenTable)
     TGameProcess &b = Start(2);
     ViewOf(0).passed.clear();
     ViewOf(1).passed.clear();
+    const QString hostBefore = session->Settings().GetString(QStringLiteral("host"));
     View(a, QStringLiteral("<options><option name=\"EnableSounds\" value=\"0\"/>"
+                           "<option name=\"host\" value=\"evil.example\"/><option name=\"ssl\" value=\"0\"/>"
                            "<option name=\"DeckColor\" value=\"red\"/></options>"));
+    EXPECT_EQ(session->Settings().GetString(QStringLiteral("host")), hostBefore)
+        << "a view changes only table options";
+    EXPECT_NE(session->Settings().GetString(QStringLiteral("ssl")), QStringLiteral("0"));
     EXPECT_EQ(session->Settings().GetString(QStringLiteral("EnableSounds")), QStringLiteral("0"));
     EXPECT_EQ(session->Settings().GetString(QStringLiteral("DeckColor")), QStringLiteral("red"));
     for (size_t i = 0; i < 2; ++i) {
