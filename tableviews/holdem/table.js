@@ -1792,9 +1792,9 @@ function parsePreset(text) {
   return null;
 }
 
-function presetLabel(spec, text) {
-  if (spec.pot !== undefined) return `${Math.round(spec.pot * 100)}%`;
-  return `${String(text).trim().toLowerCase().replace(/\s+/g, '')}`.toUpperCase().replace('BB', ' BB');
+function presetLabel(parsed, text) {
+  if (parsed.pot !== undefined) return `${Math.round(parsed.pot * 100)}%`;
+  return String(text).trim().replace(/\s+/g, '').toUpperCase().replace('BB', ' BB');
 }
 
 function allPresets(table, turn, options = {}) {
@@ -1813,10 +1813,10 @@ function allPresets(table, turn, options = {}) {
   ];
   for (const name of ['BetPreset1', 'BetPreset2']) {
     const text = options[name] !== undefined && options[name] !== '' ? options[name] : DEFAULT_CUSTOM_PRESETS[name];
-    const spec = parsePreset(text);
-    if (!spec) continue;
-    const amount = spec.pot !== undefined ? ofPot(spec.pot) : clampBet(Math.round((spec.bb * (table.bb || 0)) / step) * step, limits, step);
-    presets.push({ key: name === 'BetPreset1' ? 'custom1' : 'custom2', label: presetLabel(spec, text), amount });
+    const parsed = parsePreset(text);
+    if (!parsed) continue;
+    const amount = parsed.pot !== undefined ? ofPot(parsed.pot) : clampBet(Math.round((parsed.bb * (table.bb || 0)) / step) * step, limits, step);
+    presets.push({ key: name === 'BetPreset1' ? 'custom1' : 'custom2', label: presetLabel(parsed, text), amount });
   }
   return presets;
 }
