@@ -165,6 +165,8 @@ private:
     void Run_GetProcessPlayers(const pugi::xml_node &Node);
     void Run_Register(const pugi::xml_node &Node);
     void Run_Unregister(const pugi::xml_node &Node);
+    // Both answers: the lists asked again, the message, the registered flag and the buttons.
+    void RegistrationReply(const pugi::xml_node &Node, bool Registered);
     void Run_Rebuy(const pugi::xml_node &Node);
     void Run_GetLevelsInfo(const pugi::xml_node &Node);
     // The server's pushed events (TTournamentModuleEvents.cpp).

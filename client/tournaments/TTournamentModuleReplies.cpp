@@ -209,22 +209,15 @@ void TTournamentModule::Run_GetProcessPlayers(const pugi::xml_node &Node)
 
 void TTournamentModule::Run_Register(const pugi::xml_node &Node)
 {
-    if (!Check(Node, true)) {
-        Present(TMessagePresenter::Kind::Warning, QLatin1String(RegistrationFailedText), "Warning...");
-        return;
-    }
-    TTournamentProcess *p = ReplyTournament(Node);
-    if (!p)
-        return;
-    for (const auto &entry : FTournaments)
-        RequestLists(entry.first);
-    Present(TMessagePresenter::Kind::Info, QStringLiteral("You have successfully registered for ") + p->FName,
-            "Information...");
-    p->FRegistered = true;
-    RefreshButtons(*p);
+    RegistrationReply(Node, true);
 }
 
 void TTournamentModule::Run_Unregister(const pugi::xml_node &Node)
+{
+    RegistrationReply(Node, false);
+}
+
+void TTournamentModule::RegistrationReply(const pugi::xml_node &Node, bool Registered)
 {
     if (!Check(Node, true)) {
         Present(TMessagePresenter::Kind::Warning, QLatin1String(RegistrationFailedText), "Warning...");
@@ -236,8 +229,11 @@ void TTournamentModule::Run_Unregister(const pugi::xml_node &Node)
     for (const auto &entry : FTournaments)
         RequestLists(entry.first);
     Present(TMessagePresenter::Kind::Info,
-            QStringLiteral("You have successfully unregistered for ") + p->FName, "Information...");
-    p->FRegistered = false;
+            (Registered ? QStringLiteral("You have successfully registered for ")
+                        : QStringLiteral("You have successfully unregistered for ")) +
+                p->FName,
+            "Information...");
+    p->FRegistered = Registered;
     RefreshButtons(*p);
 }
 
