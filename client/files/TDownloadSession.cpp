@@ -2,8 +2,8 @@
 
 #include "core/TLogger.h"
 
-TDownloadSession::TDownloadSession(int ID, TJobKind Kind, int ItemID)
-    : FID(ID), FKind(Kind), FItemID(ItemID), FFiles(std::make_unique<TDataList>())
+TDownloadSession::TDownloadSession(int ID, TJobKind Kind, int ItemID, bool PlayerLogo)
+    : FID(ID), FKind(Kind), FItemID(ItemID), FPlayerLogo(PlayerLogo), FFiles(std::make_unique<TDataList>())
 {
 }
 

@@ -19,12 +19,15 @@ class TDownloadSession {
 public:
     using Hook = TEventSlot<TDownloadSession &>;
 
-    TDownloadSession(int ID, TJobKind Kind, int ItemID);
+    TDownloadSession(int ID, TJobKind Kind, int ItemID, bool PlayerLogo = false);
 
     int ID() const { return FID; }
     TJobKind Kind() const { return FKind; }
     // The table's process identifier or the player's user identifier; -1 for system files.
     int ItemID() const { return FItemID; }
+    // A player's logo: its files are kept apart from the distributed files, because a user
+    // identifier may equal a file or table identifier.
+    bool IsPlayerLogo() const { return FPlayerLogo; }
     TJobStatus Status() const { return FStatus; }
     int Percent() const { return FPercent; }
     // One child per file, identified by its file identifier, with the list's attributes,
@@ -42,6 +45,7 @@ private:
     int FID;
     TJobKind FKind;
     int FItemID;
+    bool FPlayerLogo;
     std::unique_ptr<TDataList> FFiles;
     TJobStatus FStatus = jsNew;
     int FPercent = 0;

@@ -49,7 +49,7 @@ bool IsSha256Hex(const QString &Text)
 
 TFileManagerModule::TFileManagerModule(const QString &AppPath, QObject *parent)
     : QObject(parent), FAppPath(WithSlash(AppPath.isEmpty() ? cr::AppOptions::DataDir() : AppPath)),
-      FCatalog(std::make_unique<TDataList>())
+      FCatalog(std::make_unique<TDataList>()), FLogoCatalog(std::make_unique<TDataList>())
 {
     FileManagerModule = this;
     FCacheFolder = FAppPath + QStringLiteral("Files/");
@@ -82,15 +82,22 @@ TFileManagerModule::~TFileManagerModule()
         FileManagerModule = nullptr;
 }
 
-// Keeps only catalog entries whose file is in the cache, readable, of the recorded size and
-// with a usable version; checked from the last entry to the first.
 void TFileManagerModule::LoadCatalog()
 {
-    FCatalog->Clear();
-    if (QFileInfo::exists(CatalogFileName()) && !FCatalog->LoadFromFile(CatalogFileName()))
-        FCatalog->Clear();
-    for (int i = FCatalog->ChildCount() - 1; i >= 0; --i) {
-        const TDataList *item = FCatalog->GetChild(i);
+    LoadCatalog(*FCatalog, CatalogFileName());
+    LoadCatalog(*FLogoCatalog, LogoCatalogFileName());
+    MoveLogoEntries();
+}
+
+// Keeps only catalog entries whose file is in the cache, readable, of the recorded size and
+// with a usable version; checked from the last entry to the first.
+void TFileManagerModule::LoadCatalog(TDataList &Catalog, const QString &FileName)
+{
+    Catalog.Clear();
+    if (QFileInfo::exists(FileName) && !Catalog.LoadFromFile(FileName))
+        Catalog.Clear();
+    for (int i = Catalog.ChildCount() - 1; i >= 0; --i) {
+        const TDataList *item = Catalog.GetChild(i);
         bool keep = item && item->GetInteger(QStringLiteral("version")) > 0;
         if (keep) {
             const QString name = item->GetString(QStringLiteral("name"));
@@ -99,18 +106,47 @@ void TFileManagerModule::LoadCatalog()
                    file.size() == qint64(item->GetInteger(QStringLiteral("size")));
         }
         if (!keep)
-            FCatalog->DeleteChild(i);
+            Catalog.DeleteChild(i);
     }
+}
+
+// Earlier versions kept player logos in the file catalog under the user identifier, where
+// they shadowed the file of the same identifier; such entries move to the logo catalog.
+void TFileManagerModule::MoveLogoEntries()
+{
+    static const QRegularExpression logoName(QStringLiteral("^playerlogo(\\d+)\\.jpg$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    for (int i = FCatalog->ChildCount() - 1; i >= 0; --i) {
+        const TDataList *item = FCatalog->GetChild(i);
+        const auto match = logoName.match(item->GetString(QStringLiteral("name")));
+        if (!match.hasMatch() || match.captured(1).toInt() != item->ID())
+            continue;
+        if (!FLogoCatalog->FindChild(item->ID())) {
+            TDataList *entry = FLogoCatalog->GetOrAddChild(item->ID());
+            for (int a = 0; a < item->AttributeCount(); ++a)
+                entry->SetAttributeValue(entry->AddAttribute(item->GetAttributeName(a)),
+                                         item->GetAttributeValue(a));
+        }
+        FCatalog->DeleteChild(i);
+    }
+}
+
+TDataList &TFileManagerModule::CatalogOf(const TDownloadSession &Job) const
+{
+    return Job.IsPlayerLogo() ? *FLogoCatalog : *FCatalog;
 }
 
 bool TFileManagerModule::SaveCatalog() const
 {
-    return FCatalog->SaveToFile(CatalogFileName(), QStringLiteral("filelist"));
+    const bool files = FCatalog->SaveToFile(CatalogFileName(), QStringLiteral("filelist"));
+    const bool logos = FLogoCatalog->SaveToFile(LogoCatalogFileName(), QStringLiteral("filelist"));
+    return files && logos;
 }
 
-TDownloadSession *TFileManagerModule::CreateJob(TJobKind Kind, int ItemID, ReportHook Hook, QObject *Owner)
+TDownloadSession *TFileManagerModule::CreateJob(TJobKind Kind, int ItemID, ReportHook Hook, QObject *Owner,
+                                                bool PlayerLogo)
 {
-    auto job = std::make_unique<TDownloadSession>(FNextJobID++, Kind, ItemID);
+    auto job = std::make_unique<TDownloadSession>(FNextJobID++, Kind, ItemID, PlayerLogo);
     if (Hook)
         job->FHook.Set(Owner, std::move(Hook));
     FJobs.push_back(std::move(job));
@@ -146,12 +182,18 @@ int TFileManagerModule::RequestProcessFiles(int ProcessID, ReportHook Hook, QObj
 
 int TFileManagerModule::RequestPlayerLogo(int UserID, int Version, ReportHook Hook, QObject *Owner)
 {
-    if (const TDataList *cached = FCatalog->FindChild(UserID);
+    if (const TDataList *cached = FLogoCatalog->FindChild(UserID);
         cached && cached->GetInteger(QStringLiteral("version")) >= Version)
         return -1;
-    TDownloadSession *job = CreateJob(jkItem, UserID, std::move(Hook), Owner);
+    TDownloadSession *job = CreateJob(jkItem, UserID, std::move(Hook), Owner, true);
     const bool sent = FRequests.GetPlayerLogo && FRequests.GetPlayerLogo(UserID);
     return SendJobRequest(job, sent, false);
+}
+
+QString TFileManagerModule::PlayerLogoPath(int UserID) const
+{
+    const TDataList *cached = FLogoCatalog->FindChild(UserID);
+    return cached ? FCacheFolder + cached->GetString(QStringLiteral("name")) : QString();
 }
 
 void TFileManagerModule::AddLogoNames(pugi::xml_node Node) const
@@ -176,11 +218,12 @@ TDownloadSession *TFileManagerModule::JobByID(int JobID) const
 
 // The jobs waiting for a list, in creation order, by identifier: handling one job may
 // finish it or start others, so the list is not walked while it changes.
-std::vector<int> TFileManagerModule::RequestedJobs(TJobKind Kind, int ItemID) const
+std::vector<int> TFileManagerModule::RequestedJobs(TJobKind Kind, int ItemID, bool PlayerLogo) const
 {
     std::vector<int> ids;
     for (const auto &job : FJobs) {
-        if (job->FKind == Kind && job->FStatus == jsRequested && (Kind == jkSystem || job->FItemID == ItemID))
+        if (job->FKind == Kind && job->FStatus == jsRequested && job->FPlayerLogo == PlayerLogo &&
+            (Kind == jkSystem || job->FItemID == ItemID))
             ids.push_back(job->FID);
     }
     return ids;
@@ -242,7 +285,7 @@ void TFileManagerModule::OnPlayerLogo(const pugi::xml_node &Node)
     if (!fileID)
         fileID = first.append_attribute("fileid");
     fileID.set_value(userID);
-    for (int id : RequestedJobs(jkItem, userID)) {
+    for (int id : RequestedJobs(jkItem, userID, true)) {
         if (TDownloadSession *job = JobByID(id))
             LoadJobFiles(job, Node);
     }
@@ -289,9 +332,9 @@ void TFileManagerModule::JobListed(TDownloadSession *Job)
     }
 }
 
-bool TFileManagerModule::IsCached(const TDataList &File) const
+bool TFileManagerModule::IsCached(const TDownloadSession &Job, const TDataList &File) const
 {
-    const TDataList *cached = FCatalog->FindChild(File.ID());
+    const TDataList *cached = CatalogOf(Job).FindChild(File.ID());
     if (!cached ||
         cached->GetInteger(QStringLiteral("version")) != File.GetInteger(QStringLiteral("version")) ||
         cached->GetInteger(QStringLiteral("size")) != File.GetInteger(QStringLiteral("size")))
@@ -333,7 +376,7 @@ void TFileManagerModule::Advance(TDownloadSession *Job, int FileID, int Bytes)
         }
         if (FileID > 0 && Bytes > 0 && file->ID() == FileID)
             file->SetInteger(kSizeCompleted, Bytes);
-        if (TDownloadSession::FileState(*file) != fsDone && IsCached(*file)) {
+        if (TDownloadSession::FileState(*file) != fsDone && IsCached(*Job, *file)) {
             file->SetValue(int(fsDone));
             file->SetInteger(kSizeCompleted, size);
         }
@@ -402,7 +445,7 @@ void TFileManagerModule::OnDownloadReport(THTTPGetFileThread &Worker)
     TDataList *file = job->FFiles->FindChild(Worker.FileID());
     if (Worker.Status() == dsFailed && file)
         file->SetValue(int(fsFailed));
-    if (Worker.Status() == dsDone && file && !MoveIntoCache(file, Worker)) {
+    if (Worker.Status() == dsDone && file && !MoveIntoCache(*job, file, Worker)) {
         file->SetValue(int(fsFailed));
         Log(QStringLiteral("FileManagerModule.OnHTTPDownloadProgress copy failed: ") + Worker.FileName(), 3);
     }
@@ -410,7 +453,8 @@ void TFileManagerModule::OnDownloadReport(THTTPGetFileThread &Worker)
 }
 
 // Replaces the cached copy by the staged download and records it in the catalog.
-bool TFileManagerModule::MoveIntoCache(TDataList *File, const THTTPGetFileThread &Worker)
+bool TFileManagerModule::MoveIntoCache(const TDownloadSession &Job, TDataList *File,
+                                       const THTTPGetFileThread &Worker)
 {
     const QString name = Worker.FileName();
     if (!cr::PlainFileName::IsValid(name))
@@ -423,7 +467,7 @@ bool TFileManagerModule::MoveIntoCache(TDataList *File, const THTTPGetFileThread
             return false;
         QFile::remove(staged);
     }
-    TDataList *entry = FCatalog->GetOrAddChild(File->ID());
+    TDataList *entry = CatalogOf(Job).GetOrAddChild(File->ID());
     entry->SetString(QStringLiteral("name"), name);
     entry->SetInteger(QStringLiteral("size"), Worker.Received());
     entry->SetInteger(QStringLiteral("version"), Worker.Version());

@@ -17,11 +17,12 @@
 class QNetworkAccessManager;
 
 // The file manager: keeps the cache of the files the server distributes (system files, the
-// files of each table, player logos) in "<data dir>/Files/", with its catalog "filelist.xml",
-// and brings them up to date on request. A caller asks for a set of files; the manager asks
-// the server for the list, downloads what is missing or outdated one file at a time through
-// the download worker, checks each file's SHA-256, moves it into the cache and reports the
-// job's progress to the caller's hook.
+// files of each table, player logos) in "<data dir>/Files/", with its catalogs "filelist.xml"
+// (files by file identifier) and "logolist.xml" (player logos by user identifier, kept apart
+// because the two identifier spaces overlap), and brings them up to date on request. A caller asks for a set
+// of files; the manager asks the server for the list, downloads what is missing or outdated one file at a
+// time through the download worker, checks each file's SHA-256, moves it into the cache and reports the job's
+// progress to the caller's hook.
 class TFileManagerModule : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +48,8 @@ public:
     int RequestProcessFiles(int ProcessID, ReportHook Hook, QObject *Owner);
     // -1 at once, without a request, when the cached logo's version is at least Version.
     int RequestPlayerLogo(int UserID, int Version, ReportHook Hook, QObject *Owner);
+    // The cached logo of that player ("" when none is cached).
+    QString PlayerLogoPath(int UserID) const;
 
     // Appends one <logo filename="..."/> child to Node per system logo name.
     void AddLogoNames(pugi::xml_node Node) const;
@@ -58,7 +61,9 @@ public:
     const QString &CacheFolder() const { return FCacheFolder; }
     const QString &DownloadFolder() const { return FDownloadFolder; }
     QString CatalogFileName() const { return FCacheFolder + QStringLiteral("filelist.xml"); }
+    QString LogoCatalogFileName() const { return FCacheFolder + QStringLiteral("logolist.xml"); }
     const TDataList &Catalog() const { return *FCatalog; }
+    const TDataList &LogoCatalog() const { return *FLogoCatalog; }
     // The job with that identifier, or nullptr once it has finished.
     const TDownloadSession *FindJob(int JobID) const;
     int JobCount() const { return int(FJobs.size()); }
@@ -69,10 +74,14 @@ private:
     using CommandHandler = void (TFileManagerModule::*)(const pugi::xml_node &);
 
     void LoadCatalog();
-    TDownloadSession *CreateJob(TJobKind Kind, int ItemID, ReportHook Hook, QObject *Owner);
+    void LoadCatalog(TDataList &Catalog, const QString &FileName);
+    void MoveLogoEntries();
+    TDataList &CatalogOf(const TDownloadSession &Job) const;
+    TDownloadSession *CreateJob(TJobKind Kind, int ItemID, ReportHook Hook, QObject *Owner,
+                                bool PlayerLogo = false);
     int SendJobRequest(TDownloadSession *Job, bool Sent, bool ReportNow);
     TDownloadSession *JobByID(int JobID) const;
-    std::vector<int> RequestedJobs(TJobKind Kind, int ItemID) const;
+    std::vector<int> RequestedJobs(TJobKind Kind, int ItemID, bool PlayerLogo = false) const;
 
     void OnProcessFiles(const pugi::xml_node &Node);
     void OnSystemFiles(const pugi::xml_node &Node);
@@ -82,16 +91,17 @@ private:
     void Advance(TDownloadSession *Job, int FileID, int Bytes);
     void StartDownload(TDownloadSession *Job, TDataList *File);
     void OnDownloadReport(THTTPGetFileThread &Worker);
-    bool MoveIntoCache(TDataList *File, const THTTPGetFileThread &Worker);
+    bool MoveIntoCache(const TDownloadSession &Job, TDataList *File, const THTTPGetFileThread &Worker);
     void FailJob(TDownloadSession *Job);
     void FinishJob(TDownloadSession *Job);
     bool SaveCatalog() const;
-    bool IsCached(const TDataList &File) const;
+    bool IsCached(const TDownloadSession &Job, const TDataList &File) const;
 
     QString FAppPath;
     QString FCacheFolder;
     QString FDownloadFolder;
     std::unique_ptr<TDataList> FCatalog;
+    std::unique_ptr<TDataList> FLogoCatalog;
     QStringList FLogoNames;
     int FNextJobID = 1;
     std::vector<std::unique_ptr<TDownloadSession>> FJobs;

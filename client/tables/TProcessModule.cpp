@@ -42,6 +42,9 @@ TProcessModule::Requests DefaultRequests(TProcessModule *Owner)
                    ? FileManagerModule->RequestPlayerLogo(UserID, Version, std::move(Hook), Owner)
                    : -1;
     };
+    r.PlayerLogoPath = [](int UserID) {
+        return FileManagerModule ? FileManagerModule->PlayerLogoPath(UserID) : QString();
+    };
     return r;
 }
 

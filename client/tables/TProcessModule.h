@@ -40,6 +40,8 @@ public:
         std::function<int(int ProcessID, std::function<void(TDownloadSession &)> Hook)> ProcessFiles;
         // -1 when no download is needed or the request failed.
         std::function<int(int UserID, int Version, std::function<void(TDownloadSession &)> Hook)> PlayerLogo;
+        // The cached picture of a player; "" when none is cached.
+        std::function<QString(int UserID)> PlayerLogoPath;
     };
 
     // What the relay needs of other modules and windows. Each owner sets its part when

@@ -155,7 +155,11 @@ QString TProcessModule::GetAvatarLogoXML(int UserID) const
         pugi::xml_document doc;
         pugi::xml_node node = doc.append_child("getavatarlogo");
         Append(node, "userid", QString::number(UserID));
-        Append(node, "path", FilesFolder() + QString::number(UserID) + QStringLiteral(".jpg"));
+        // The picture under the name it was cached with. Until it is cached the view finds
+        // no file under the fallback name and keeps the empty seat picture.
+        const QString cached = FRequests.PlayerLogoPath ? FRequests.PlayerLogoPath(UserID) : QString();
+        Append(node, "path",
+               cached.isEmpty() ? FilesFolder() + QString::number(UserID) + QStringLiteral(".jpg") : cached);
         return DocumentText(doc);
     });
 }

@@ -1,10 +1,12 @@
 // A player's picture and log file against a real cardroomd: the player picks a picture file,
 // crops it, sends it; the card room approves it; his seat at a table then carries the new
-// picture's version, and the picture served for it is the cropped one, pixel for pixel. "Send Log File"
+// picture's version, the picture served for it is the cropped one, pixel for pixel, and the
+// seat in the table view shows that picture. "Send Log File"
 // stores the packed log on the card room, and the stored file unpacks to the client's log.
 #include "ClientE2EFixture.h"
 
 #include "RecordingPresenter.h"
+#include "ViewScript.h"
 #include "Zlib.h"
 #include "files/FileStore.h"
 #include "web/UploadService.h"
@@ -149,6 +151,27 @@ TEST_F(PlayerImageE2E, APictureIsCroppedSentApprovedAndShownAtTheTable)
     ASSERT_TRUE(sent.loadFromData(jpeg, "JPEG"));
     EXPECT_EQ(served.size(), QSize(60, 60));
     EXPECT_EQ(served.convertToFormat(QImage::Format_RGB32), sent.convertToFormat(QImage::Format_RGB32));
+
+    // The seat in the view shows the downloaded picture (loaded, 60 pixels wide), and the file
+    // the view loads is the cropped picture. The demo player's user identifier is also a file
+    // identifier, so this holds only while logos and files are cached apart.
+    const QString seatPicture = QStringLiteral("(() => { const i = document.querySelector("
+                                               "'[data-seat=\"%1\"] .avatar img');"
+                                               " return i && i.complete ? i.getAttribute('src') + ' ' + "
+                                               "i.naturalWidth : ''; })()")
+                                    .arg(seat);
+    QString shown;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            shown = cr::test::ViewScript(*form, seatPicture);
+            return shown.endsWith(QLatin1String(" 60"));
+        },
+        Patience))
+        << "the seat shows no picture: " << shown.toStdString();
+    const QString name = shown.section(QLatin1Char(' '), 0, 0);
+    QImage cached;
+    ASSERT_TRUE(cached.load(FileManagerModule->CacheFolder() + name, "JPEG")) << name.toStdString();
+    EXPECT_EQ(cached.convertToFormat(QImage::Format_RGB32), sent.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(PlayerImageE2E, SendLogFileStoresThePackedLog)

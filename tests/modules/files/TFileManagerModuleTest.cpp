@@ -249,7 +249,7 @@ TEST_F(FileManager, EveryBadListOrDownloadFailsTheJobAndCachesNothing)
         EXPECT_EQ(FManager->JobCount(), 0);
         EXPECT_EQ(server.TotalHits(), c.Downloads ? 1 : 0);
         EXPECT_EQ(FManager->Catalog().ChildCount(), 0);
-        EXPECT_EQ(CacheEntries(), QStringList{"filelist.xml"});
+        EXPECT_EQ(CacheEntries(), (QStringList{"filelist.xml", "logolist.xml"}));
         EXPECT_TRUE(QDir(FManager->DownloadFolder()).isEmpty());
         EXPECT_EQ(QDir(FAppPath).entryList(QDir::Files), QStringList{});
         FManager.reset();
@@ -297,8 +297,10 @@ TEST_F(FileManager, PlayerLogoIsCachedUnderTheUserAndNotFetchedTwice)
     FManager->RunCommand(doc->child("object"));
     ASSERT_TRUE(RunUntil([&] { return FManager->FindJob(job) == nullptr; }));
     EXPECT_EQ(seen.back(), (Report{jsDone, 100}));
-    ASSERT_NE(FManager->Catalog().FindChild(42), nullptr);
-    EXPECT_EQ(FManager->Catalog().FindChild(42)->GetString("name"), "avatar_42.jpg");
+    ASSERT_NE(FManager->LogoCatalog().FindChild(42), nullptr);
+    EXPECT_EQ(FManager->LogoCatalog().FindChild(42)->GetString("name"), "avatar_42.jpg");
+    EXPECT_EQ(FManager->PlayerLogoPath(42), FManager->CacheFolder() + "avatar_42.jpg");
+    EXPECT_EQ(FManager->PlayerLogoPath(43), "");
 
     FSent.clear();
     EXPECT_EQ(FManager->RequestPlayerLogo(42, 3, Recorder(seen), nullptr), -1);
@@ -306,6 +308,53 @@ TEST_F(FileManager, PlayerLogoIsCachedUnderTheUserAndNotFetchedTwice)
     EXPECT_TRUE(FSent.empty());
     EXPECT_GT(FManager->RequestPlayerLogo(42, 4, Recorder(seen), nullptr), 0);
     EXPECT_EQ(FSent, std::vector<std::string>{"logo 42"});
+}
+
+// User identifiers and file identifiers overlap: user 1's logo and file 1 are both kept, and
+// a table whose identifier is a user's never takes that user's logo list.
+TEST_F(FileManager, PlayerLogosAndFilesWithTheSameIdentifierStayApart)
+{
+    Create();
+    const Listed file = Serve(1, QStringLiteral("lobby.js"), "lobby code", 5);
+    std::vector<Report> seen;
+    Deliver("fmgetsystemfiles", {file}, FManager->RequestSystemFiles(Recorder(seen), nullptr));
+    ASSERT_EQ(seen.back(), (Report{jsDone, 100}));
+
+    const int table = FManager->RequestProcessFiles(1, Recorder(seen), nullptr);
+    const Listed logo = Serve(0, QStringLiteral("playerlogo1.jpg"), Pattern(300), 2);
+    const int job = FManager->RequestPlayerLogo(1, 2, Recorder(seen), nullptr);
+    ASSERT_GT(job, 0) << "file 1's version must not count as user 1's logo";
+    const auto doc = Reply("fmgetplayerlogo", {logo});
+    doc->child("object").first_child().first_child().append_attribute("userid").set_value(1);
+    FManager->RunCommand(doc->child("object"));
+    ASSERT_TRUE(RunUntil([&] { return FManager->FindJob(job) == nullptr; }));
+    EXPECT_NE(FManager->FindJob(table), nullptr) << "the table's job waits for its own list";
+
+    ASSERT_NE(FManager->Catalog().FindChild(1), nullptr);
+    EXPECT_EQ(FManager->Catalog().FindChild(1)->GetString("name"), "lobby.js");
+    EXPECT_EQ(FManager->Catalog().FindChild(1)->GetInteger("version"), 5);
+    EXPECT_EQ(FManager->PlayerLogoPath(1), FManager->CacheFolder() + "playerlogo1.jpg");
+
+    // Both survive a restart, and a logo kept in the file catalog by an earlier version moves
+    // to the logo catalog.
+    FManager.reset();
+    QFile::remove(FAppPath + "Files/logolist.xml");
+    {
+        TDataList files;
+        ASSERT_TRUE(files.LoadFromFile(FAppPath + "Files/filelist.xml"));
+        TDataList *old = files.GetOrAddChild(7);
+        old->SetString("name", "playerlogo7.jpg");
+        old->SetInteger("size", 3);
+        old->SetInteger("version", 4);
+        ASSERT_TRUE(files.SaveToFile(FAppPath + "Files/filelist.xml", "filelist"));
+        QFile picture(FAppPath + "Files/playerlogo7.jpg");
+        ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+        picture.write("jpg");
+    }
+    Create();
+    EXPECT_EQ(FManager->Catalog().ChildCount(), 1);
+    EXPECT_EQ(FManager->PlayerLogoPath(7), FManager->CacheFolder() + "playerlogo7.jpg");
+    EXPECT_EQ(FManager->RequestPlayerLogo(7, 4, Recorder(seen), nullptr), -1);
 }
 
 TEST_F(FileManager, SystemListCollectsLogoNames)
