@@ -1,17 +1,14 @@
 #include "tables/TableProcess.h"
 
-#include "cashier/Ledger.h"
 #include "engine/SecureRandom.h"
 #include "files/FileStore.h"
 #include "lobby/TableDirectory.h"
-#include "protocol/ConnectionHub.h"
 #include "protocol/ServerLog.h"
 #include "protocol/ServerServices.h"
 #include "store/Database.h"
 
 #include <QDateTime>
 #include <algorithm>
-#include <sstream>
 
 namespace cr {
 
@@ -19,13 +16,6 @@ namespace {
 
 constexpr const char *RobotNames[] = {"Ada_bot",   "Basil_bot", "Clara_bot", "Dexter_bot", "Edna_bot",
                                       "Felix_bot", "Greta_bot", "Hugo_bot",  "Iris_bot"};
-
-std::string NodeText(const pugi::xml_node &node)
-{
-    std::ostringstream out;
-    node.print(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return out.str();
-}
 
 std::int64_t NowMs()
 {
@@ -38,7 +28,11 @@ TableProcess::TableProcess(TableHost host, TableSetup setup, std::unique_ptr<Ran
                            std::unique_ptr<RandomSource> robots)
     : FHost(host), FSetup(std::move(setup)), FRobotRandom(std::move(robots)),
       FTable(std::make_unique<PokerTable>(FSetup.Config, std::move(deck))), FBrain(*FRobotRandom),
-      FChatRandom(std::make_unique<SecureRandom>()), FChatter(*FChatRandom)
+      FChatRandom(std::make_unique<SecureRandom>()), FChatter(*FChatRandom),
+      FBank(FHost.Services, FSetup.Facts),
+      FBroadcast(
+          FHost.Services.Hub, FSetup.Facts, [this](int seat) { return FaceOf(seat); },
+          [this](std::int32_t userId) { return SeatOfUser(userId); })
 {
     TurnTimer.setSingleShot(true);
     RobotTimer.setSingleShot(true);
@@ -72,18 +66,6 @@ int TableProcess::SeatOfUser(std::int32_t userId) const
     return 0;
 }
 
-std::int64_t TableProcess::ReservedAt(int seat) const
-{
-    const auto it = FSeats.find(seat);
-    return it == FSeats.end() ? 0 : it->second.Reserved;
-}
-
-bool TableProcess::SeatConnected(std::int32_t userId) const
-{
-    return std::any_of(FWatchers.begin(), FWatchers.end(),
-                       [userId](const auto &w) { return w.second.UserId == userId; });
-}
-
 SeatFace TableProcess::FaceOf(int seat) const
 {
     const auto it = FSeats.find(seat);
@@ -106,21 +88,9 @@ SeatFace TableProcess::HumanFace(std::int32_t userId) const
 
 // --- Sending -------------------------------------------------------------------------------
 
-void TableProcess::SendToWatcher(std::uint64_t connectionId, const std::string &gaactionBody)
-{
-    FHost.Services.Hub.SendTo(connectionId, "<object name=\"process\"><gaaction processid=\"" +
-                                                std::to_string(Id()) + "\">" + gaactionBody +
-                                                "</gaaction></object>");
-}
-
 void TableProcess::SendSnapshot(std::uint64_t connectionId, const char *name)
 {
-    const auto w = FWatchers.find(connectionId);
-    const int viewer = w == FWatchers.end() ? GameMessages::Observer : SeatOfUser(w->second.UserId);
-    pugi::xml_document doc;
-    GameMessages::AppendSnapshot(doc, name, *FTable, FSetup.Facts, viewer,
-                                 [this](int seat) { return FaceOf(seat); });
-    SendToWatcher(connectionId, NodeText(doc.first_child()));
+    const int viewer = FBroadcast.SendSnapshot(connectionId, name, *FTable);
     if (RebuyOffered(viewer))
         SendRebuyOffer(connectionId, viewer);
 }
@@ -134,17 +104,7 @@ bool TableProcess::RebuyOffered(int seat) const
 void TableProcess::SendRebuyOffer(std::uint64_t connectionId, int seat)
 {
     const std::int64_t left = std::max<std::int64_t>(0, FSeats.at(seat).RebuyUntilMs - NowMs());
-    SendToWatcher(connectionId, "<rebuy seat=\"" + std::to_string(seat) + "\" time=\"" +
-                                    std::to_string((left + 999) / 1000) + "\"/>");
-}
-
-void TableProcess::SendError(std::uint64_t connectionId, int code, const std::string &text)
-{
-    pugi::xml_document doc;
-    pugi::xml_node e = doc.append_child("error");
-    e.append_attribute("code").set_value(code);
-    e.append_attribute("text").set_value(text.c_str());
-    SendToWatcher(connectionId, NodeText(e));
+    FBroadcast.Send(connectionId, TableBroadcast::RebuyOffer(seat, (left + 999) / 1000));
 }
 
 // --- Engine events ------------------------------------------------------------------------
@@ -158,7 +118,10 @@ void TableProcess::Pump()
         for (;;) {
             std::vector<TableEvent> events = FTable->TakeEvents();
             if (!events.empty()) {
-                Deliver(events);
+                FBroadcast.Deliver(events,
+                                   [this](const TableEvent &event, const TableBroadcast::TextFor &textFor) {
+                                       Record(event, textFor);
+                                   });
                 continue;
             }
             if (FHost.Timing.RobotThinkMs == 0 && RobotMove())
@@ -173,61 +136,24 @@ void TableProcess::Pump()
     ScheduleNext();
 }
 
-void TableProcess::Deliver(const std::vector<TableEvent> &events)
+void TableProcess::Record(const TableEvent &event, const TableBroadcast::TextFor &textFor)
 {
-    const GameMessages::FaceOf faces = [this](int seat) { return FaceOf(seat); };
-    // Each watcher sees the batch from its own seat; render once per seat.
-    // A seat that empties inside the batch still gets its player the rest of the batch.
-    std::map<std::uint64_t, int> viewerOf;
-    std::map<int, std::string> bodies;
-    for (const auto &[conn, w] : FWatchers) {
-        viewerOf[conn] = SeatOfUser(w.UserId);
-        bodies[viewerOf[conn]];
+    if (const auto *started = std::get_if<ev::HandStarted>(&event)) {
+        // Only the seats dealt in keep their record of the hand.
+        for (auto it = FSeatRecords.begin(); it != FSeatRecords.end();)
+            it = std::none_of(started->FPlayers.begin(), started->FPlayers.end(),
+                              [&](const ev::SeatStack &p) { return p.FSeat == it->first; })
+                     ? FSeatRecords.erase(it)
+                     : std::next(it);
     }
-    const auto render = [&](const TableEvent &event, int viewer) {
-        pugi::xml_document doc;
-        GameMessages::AppendEvent(doc, event, viewer, faces);
-        std::string text;
-        for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
-            text += NodeText(n);
-        return text;
-    };
-    for (const TableEvent &event : events) {
-        if (const auto *started = std::get_if<ev::HandStarted>(&event)) {
-            // Only the seats dealt in keep their record of the hand.
-            for (auto it = FSeatRecords.begin(); it != FSeatRecords.end();)
-                it = std::none_of(started->FPlayers.begin(), started->FPlayers.end(),
-                                  [&](const ev::SeatStack &p) { return p.FSeat == it->first; })
-                         ? FSeatRecords.erase(it)
-                         : std::next(it);
-        }
-        std::map<int, std::string> rendered;
-        const auto textFor = [&](int viewer) -> const std::string & {
-            auto it = rendered.find(viewer);
-            if (it == rendered.end())
-                it = rendered.emplace(viewer, render(event, viewer)).first;
-            return it->second;
-        };
-        for (auto &[viewer, body] : bodies)
-            body += textFor(viewer);
-        if (FRecord.HandId > 0) {
-            FRecord.Content += textFor(GameMessages::ViewerAll);
-            FRecord.ObserverContent += textFor(GameMessages::Observer);
-            for (auto &[seat, content] : FSeatRecords)
-                content += textFor(seat);
-        }
-        FStats.Observe(event, NowMs());
-        Settle(event);
+    if (FRecord.HandId > 0) {
+        FRecord.Content += textFor(GameMessages::ViewerAll);
+        FRecord.ObserverContent += textFor(GameMessages::Observer);
+        for (auto &[seat, content] : FSeatRecords)
+            content += textFor(seat);
     }
-    for (const auto &[conn, viewer] : viewerOf) {
-        const std::string &body = bodies[viewer];
-        if (!body.empty())
-            SendToWatcher(conn, body);
-    }
-    std::vector<std::pair<std::uint64_t, std::string>> after;
-    after.swap(FAfterBatch);
-    for (const auto &[conn, body] : after)
-        SendToWatcher(conn, body);
+    FStats.Observe(event, NowMs());
+    Settle(event);
 }
 
 void TableProcess::Settle(const TableEvent &event)
@@ -236,10 +162,7 @@ void TableProcess::Settle(const TableEvent &event)
         const auto it = FSeats.find(left->FSeat);
         if (it == FSeats.end())
             return;
-        if (it->second.Robot)
-            FRobotChipsIn -= left->FCashOut;
-        else
-            PayBack(left->FSeat, left->FCashOut, "left the table");
+        FBank.Settle(left->FSeat, it->second.Robot, left->FCashOut);
         FSeats.erase(it);
         SaveSeats();
         PushLobby();
@@ -253,7 +176,7 @@ void TableProcess::Settle(const TableEvent &event)
                 if (const auto o = FSeats.find(seat); o != FSeats.end() && !o->second.Robot)
                     FRecord.Players.push_back({o->second.UserId, seat, content});
             // Logged-in people who had the table open without being dealt in watched it.
-            for (const auto &[conn, w] : FWatchers)
+            for (const auto &[conn, w] : FBroadcast.Watchers())
                 if (w.UserId > 0 && std::none_of(FRecord.Players.begin(), FRecord.Players.end(),
                                                  [&w](const auto &p) { return p.UserId == w.UserId; }))
                     FRecord.Watchers.push_back(w.UserId);
@@ -282,12 +205,10 @@ void TableProcess::OfferRebuy(int seat)
     it->second.RebuyUntilMs = NowMs() + FHost.Timing.RebuyMs;
     Log("seat " + std::to_string(seat) + " is out of chips; offered to add chips");
     // The player's own windows offer the buy-in; everyone else sees the seat empty-handed.
-    for (const auto &[conn, w] : FWatchers)
-        if (w.UserId == it->second.UserId) {
-            const std::int64_t seconds = (FHost.Timing.RebuyMs + 999) / 1000;
-            FAfterBatch.emplace_back(conn, "<rebuy seat=\"" + std::to_string(seat) + "\" time=\"" +
-                                               std::to_string(seconds) + "\"/>");
-        }
+    for (const auto &[conn, w] : FBroadcast.Watchers())
+        if (w.UserId == it->second.UserId)
+            FBroadcast.SendAfterBatch(conn,
+                                      TableBroadcast::RebuyOffer(seat, (FHost.Timing.RebuyMs + 999) / 1000));
     StartRebuyTimer();
 }
 
@@ -306,43 +227,7 @@ void TableProcess::StartRebuyTimer()
 
 void TableProcess::SaveSeats()
 {
-    // What each person would take away if the table stopped now (a hand in play called
-    // off), so a restart after a crash can pay everyone back.
-    Database &db = FHost.Services.Db;
-    try {
-        db.Transaction([&] {
-            db.Exec(QStringLiteral("DELETE FROM table_seats WHERE table_id = ?"), {Id()});
-            for (const auto &[seat, o] : FSeats) {
-                if (o.Robot || o.Reserved == 0)
-                    continue;
-                const SeatState &s = FTable->Seat(seat);
-                const std::int64_t inPot = FTable->HandInProgress() && s.FInHand ? s.FCommitted : 0;
-                db.Exec(
-                    QStringLiteral("INSERT INTO table_seats (table_id, seat, user_id, currency, reserved, "
-                                   "chips) VALUES (?, ?, ?, ?, ?, ?)"),
-                    {Id(), seat, o.UserId, FSetup.Facts.Currency, QVariant::fromValue<qlonglong>(o.Reserved),
-                     QVariant::fromValue<qlonglong>(s.FStack + s.FPendingChips + inPot)});
-            }
-        });
-    } catch (const std::exception &e) {
-        Log(std::string("seats not saved: ") + e.what());
-    }
-}
-
-void TableProcess::PayBack(int seat, std::int64_t chips, const char *why)
-{
-    Occupant &o = FSeats.at(seat);
-    try {
-        Ledger(FHost.Services.Db)
-            .ReturnChips(o.UserId, FSetup.Facts.Currency, o.Reserved, chips,
-                         FSetup.Facts.Name + " #" + std::to_string(Id()));
-        Log("user " + std::to_string(o.UserId) + " " + why + " with " + GameMessages::Amount(chips));
-        o.Reserved = 0;
-    } catch (const std::exception &e) {
-        // Nothing else can hold the money: the journal keeps the reservation for a manual fix.
-        Log("user " + std::to_string(o.UserId) + ": chips " + GameMessages::Amount(chips) +
-            " NOT returned: " + e.what());
-    }
+    FBank.SaveSeats(*FTable);
 }
 
 // --- What comes next -----------------------------------------------------------------------
@@ -396,7 +281,7 @@ bool TableProcess::ReadyToDeal() const
     // the deal), as long as somebody is at the table: a seated player (even sitting out or
     // out of chips) or a watcher. An empty table of robots rests.
     const bool someone =
-        FSetup.Live || !FWatchers.empty() ||
+        FSetup.Live || !FBroadcast.Empty() ||
         std::any_of(FSeats.begin(), FSeats.end(), [](const auto &o) { return !o.second.Robot; });
     if (!someone)
         return false;
@@ -422,7 +307,7 @@ void TableProcess::StartNextHand()
     const auto snapshot = [&](int viewer) {
         pugi::xml_document doc;
         GameMessages::AppendSnapshot(doc, "procinit", *FTable, FSetup.Facts, viewer, faces);
-        return NodeText(doc.first_child());
+        return TableBroadcast::NodeText(doc.first_child());
     };
     FSeatRecords.clear();
     for (const auto &[seat, o] : FSeats)
@@ -460,7 +345,7 @@ void TableProcess::SeatRobots()
         o.RobotStake = stake;
         o.Style = k;
         FSeats[seat] = o;
-        FRobotChipsIn += stake;
+        FBank.RobotChipsAdded(stake);
     }
 }
 
@@ -482,7 +367,7 @@ void TableProcess::RobotChat()
             pot += chips;
     }
     FWonThisHand.clear();
-    if (FWatchers.empty())
+    if (FBroadcast.Empty())
         return;
     const std::optional<std::string> line = FChatter.AfterHand(style, pot, FSetup.Config.FBigBlind);
     if (!line || seat == 0)
@@ -493,9 +378,7 @@ void TableProcess::RobotChat()
     e.append_attribute("name").set_value(FTable->Seat(seat).FName.c_str());
     e.append_attribute("text").set_value(line->c_str());
     e.append_attribute("kind").set_value("player");
-    const std::string text = NodeText(e);
-    for (const auto &[conn, w] : FWatchers)
-        FAfterBatch.emplace_back(conn, text);
+    FBroadcast.SendAllAfterBatch(TableBroadcast::NodeText(e));
 }
 
 void TableProcess::TopUpRobots()
@@ -503,7 +386,7 @@ void TableProcess::TopUpRobots()
     for (const auto &[seat, o] : FSeats) {
         const std::int64_t stack = FTable->Seat(seat).FStack;
         if (o.Robot && stack < FSetup.Facts.MinBuyIn && FTable->AddChips(seat, o.RobotStake - stack).empty())
-            FRobotChipsIn += o.RobotStake - stack;
+            FBank.RobotChipsAdded(o.RobotStake - stack);
     }
 }
 
@@ -678,7 +561,7 @@ void TableProcess::ReturnEveryone(const char *why)
         const SeatState &s = FTable->Seat(seat);
         // A hand that cannot finish is called off: everyone gets back what they put in.
         const std::int64_t inPot = FTable->HandInProgress() && s.FInHand ? s.FCommitted : 0;
-        PayBack(seat, s.FStack + s.FPendingChips + inPot, why);
+        FBank.PayBack(seat, s.FStack + s.FPendingChips + inPot, why);
     }
     SaveSeats();
 }
@@ -687,17 +570,13 @@ void TableProcess::Crash(const std::string &why)
 {
     Log("stopped by a failure: " + why);
     ReturnEveryone("paid out after a table failure");
-    const std::string text =
-        "<object name=\"process\"><gacrash processid=\"" + std::to_string(Id()) + "\"/></object>";
-    for (const auto &[conn, w] : FWatchers)
-        FHost.Services.Hub.SendTo(conn, text);
-    FWatchers.clear();
+    FBroadcast.SendCrash();
     FAdmitted.clear();
     FSeats.clear();
     FRecord = {};
     FSeatRecords.clear();
     FPumping = false;
-    FRobotChipsIn = 0;
+    FBank.Clear();
     // A fresh table with the same stakes; robots sit down again.
     FTable = std::make_unique<PokerTable>(FSetup.Config, std::make_unique<SecureRandom>());
     FTable->TakeEvents();

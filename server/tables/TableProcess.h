@@ -4,6 +4,8 @@
 #include "tables/GameMessages.h"
 #include "tables/HandRecorder.h"
 #include "tables/RobotChatter.h"
+#include "tables/TableBank.h"
+#include "tables/TableBroadcast.h"
 #include "tables/TableStats.h"
 
 #include <QElapsedTimer>
@@ -69,9 +71,9 @@ struct TableSetup {
     bool Live = false;
 };
 
-// One running cash table: the engine, the people watching it, the seated players' money,
-// the turn and robot timers, and the hand records. Every change of the engine is followed
-// by Pump, which sends the engine's events to every watcher as that watcher may see them.
+// One running cash table: the engine, who sits where, the turn and robot timers, and the
+// hand records. Every change of the engine is followed by Pump, which hands the engine's
+// events to the broadcast (each watcher sees them as its seat may) and the money to the bank.
 // Chips are never lost: a buy-in is reserved in the ledger before the player sits, and
 // whatever the player has on leaving (by choice, on crash or at shutdown) goes back.
 class TableProcess : public QObject {
@@ -110,10 +112,10 @@ public:
     const PokerTable &Engine() const { return *FTable; }
     int SeatOfUser(std::int32_t userId) const;
     // Chips the robots were given from outside (their buy-ins and top-ups).
-    std::int64_t RobotChipsIn() const { return FRobotChipsIn; }
+    std::int64_t RobotChipsIn() const { return FBank.RobotChipsIn(); }
     // Money reserved in the ledger for a seat's buy-ins; 0 for robots and empty seats.
-    std::int64_t ReservedAt(int seat) const;
-    bool Watching(std::uint64_t connectionId) const { return FWatchers.count(connectionId) > 0; }
+    std::int64_t ReservedAt(int seat) const { return FBank.ReservedAt(seat); }
+    bool Watching(std::uint64_t connectionId) const { return FBroadcast.Watching(connectionId); }
     const TableStats &Stats() const { return FStats; }
     // Seats nobody occupies (a player leaving at the end of the hand still occupies his).
     int FreeSeats() const;
@@ -140,14 +142,10 @@ private:
         std::int32_t UserId = 0; // negative for robots
         bool Robot = false;
         SeatFace Face;
-        std::int64_t Reserved = 0; // ledger reservation for this seat
         std::int64_t RobotStake = 0;
         int Style = 0;                 // RobotStyle::Nth
         int MinutesAway = 0;           // whole minutes disconnected
         std::int64_t RebuyUntilMs = 0; // out of chips: add some before this time, else stand up
-    };
-    struct Watcher {
-        std::int32_t UserId = 0;
     };
     using Handler = void (TableProcess::*)(const TableRequester &, pugi::xml_node);
     static const std::map<std::string, Handler, std::less<>> &Handlers();
@@ -166,15 +164,13 @@ private:
     bool PasswordMatches(const std::string &password) const;
     void Admit(const TableRequester &who);
     void SendSnapshot(std::uint64_t connectionId, const char *name);
-    void SendError(std::uint64_t connectionId, int code, const std::string &text);
-    void SendToWatcher(std::uint64_t connectionId, const std::string &gaactionBody);
-    void SendGameText(std::uint64_t connectionId, const pugi::xml_node &gaaction);
     int RequireSeat(const TableRequester &who);
     std::int64_t ParseAmount(pugi::xml_node action, const char *name) const;
 
     // Sends the engine's events, settles money, records hands, then arranges what comes next.
     void Pump();
-    void Deliver(const std::vector<TableEvent> &events);
+    // Records one delivered event in the hand being played and settles what it changes.
+    void Record(const TableEvent &event, const TableBroadcast::TextFor &textFor);
     void Settle(const TableEvent &event);
     void ScheduleNext();
     bool ReadyToDeal() const;
@@ -194,10 +190,8 @@ private:
     void PushLobby();
     void SaveSeats();
     void Crash(const std::string &why);
-    void PayBack(int seat, std::int64_t chips, const char *why);
     SeatFace FaceOf(int seat) const;
     SeatFace HumanFace(std::int32_t userId) const;
-    bool SeatConnected(std::int32_t userId) const;
     void Log(const std::string &line) const;
 
     TableHost FHost;
@@ -210,9 +204,9 @@ private:
     RobotChatter FChatter;
     std::map<int, std::int64_t> FWonThisHand; // seat -> chips won in the hand being played
     std::map<int, Occupant> FSeats;
-    std::map<std::uint64_t, Watcher> FWatchers;
     std::map<std::uint64_t, bool> FAdmitted; // connections that passed the password check
-    std::int64_t FRobotChipsIn = 0;
+    TableBank FBank;
+    TableBroadcast FBroadcast;
     TableStats FStats;
     int FTurnSeat = 0;
     QElapsedTimer FBankClock; // runs while the player to act draws on the time bank
@@ -220,8 +214,6 @@ private:
     // The hand being recorded.
     HandRecorder::Hand FRecord;
     std::map<int, std::string> FSeatRecords; // seat -> content as that seat sees it
-    // Messages that follow the batch being delivered (the rebuy offer after "handend").
-    std::vector<std::pair<std::uint64_t, std::string>> FAfterBatch;
     QTimer TurnTimer;
     QTimer RobotTimer;
     QTimer NextHandTimer;

@@ -1,8 +1,6 @@
 // The game actions a table view sends: entering, seats, decisions, chips and chat.
 #include "accounts/PasswordHasher.h"
-#include "cashier/Ledger.h"
 #include "cashier/Money.h"
-#include "protocol/BadRequest.h"
 #include "protocol/ServerLog.h"
 #include "protocol/ServerServices.h"
 #include "store/Database.h"
@@ -66,7 +64,7 @@ void TableProcess::HandleAction(const TableRequester &who, pugi::xml_node action
     const auto &handlers = Handlers();
     const auto it = handlers.find(action.name());
     if (it == handlers.end()) {
-        SendError(who.ConnectionId, BadAction, "unknown game action");
+        FBroadcast.SendError(who.ConnectionId, BadAction, "unknown game action");
         return;
     }
     try {
@@ -75,7 +73,7 @@ void TableProcess::HandleAction(const TableRequester &who, pugi::xml_node action
     } catch (const Refusal &r) {
         Log("refused " + std::string(action.name()) + " from user " + std::to_string(who.UserId) + ": " +
             r.Text);
-        SendError(who.ConnectionId, r.Code, r.Text);
+        FBroadcast.SendError(who.ConnectionId, r.Code, r.Text);
     } catch (const std::exception &e) {
         Crash(e.what());
     }
@@ -114,7 +112,7 @@ bool TableProcess::PasswordMatches(const std::string &password) const
 void TableProcess::Admit(const TableRequester &who)
 {
     FAdmitted[who.ConnectionId] = true;
-    FWatchers[who.ConnectionId] = Watcher{who.UserId};
+    FBroadcast.Watch(who.ConnectionId, who.UserId);
 }
 
 // --- Entering and leaving --------------------------------------------------------------------
@@ -122,8 +120,8 @@ void TableProcess::Admit(const TableRequester &who)
 void TableProcess::CheckEnter(const TableRequester &who, pugi::xml_node)
 {
     const bool locked = !FSetup.PasswordHash.empty() && !FAdmitted.count(who.ConnectionId);
-    SendToWatcher(who.ConnectionId,
-                  std::string("<gacheckenter result=\"0\" password=\"") + (locked ? "1" : "0") + "\"/>");
+    FBroadcast.Send(who.ConnectionId,
+                    std::string("<gacheckenter result=\"0\" password=\"") + (locked ? "1" : "0") + "\"/>");
     // An open table follows at once with its snapshot; a locked one waits for the password.
     if (!locked) {
         Admit(who);
@@ -136,7 +134,7 @@ void TableProcess::ProcInit(const TableRequester &who, pugi::xml_node action)
     if (!FSetup.PasswordHash.empty() && !FAdmitted.count(who.ConnectionId) &&
         !PasswordMatches(action.attribute("password").value())) {
         Log("wrong table password from connection " + std::to_string(who.ConnectionId));
-        SendToWatcher(who.ConnectionId, "<procclose reason=\"Wrong password.\"/>");
+        FBroadcast.Send(who.ConnectionId, "<procclose reason=\"Wrong password.\"/>");
         return;
     }
     Admit(who);
@@ -155,20 +153,18 @@ void TableProcess::ProcLeave(const TableRequester &who, pugi::xml_node)
 {
     if (const int seat = SeatOfUser(who.UserId); seat > 0)
         FTable->StandUp(seat);
-    FWatchers.erase(who.ConnectionId);
+    FBroadcast.Forget(who.ConnectionId);
     FAdmitted.erase(who.ConnectionId);
 }
 
 void TableProcess::ConnectionGone(std::uint64_t connectionId)
 {
-    const auto it = FWatchers.find(connectionId);
-    if (it == FWatchers.end())
+    if (!FBroadcast.Watching(connectionId))
         return;
-    const std::int32_t user = it->second.UserId;
-    FWatchers.erase(it);
+    const std::int32_t user = FBroadcast.Forget(connectionId);
     FAdmitted.erase(connectionId);
     const int seat = SeatOfUser(user);
-    if (seat == 0 || SeatConnected(user))
+    if (seat == 0 || FBroadcast.UserWatching(user))
         return;
     // The player keeps the seat and the stack; the table checks or folds for them.
     Log("user " + std::to_string(user) + " disconnected at seat " + std::to_string(seat));
@@ -183,8 +179,7 @@ void TableProcess::ConnectionGone(std::uint64_t connectionId)
 void TableProcess::UserLoggedIn(const TableRequester &who)
 {
     const int seat = SeatOfUser(who.UserId);
-    const auto watching = FWatchers.find(who.ConnectionId);
-    if (seat == 0 && watching == FWatchers.end())
+    if (seat == 0 && !FBroadcast.Watching(who.ConnectionId))
         return;
     // A seated player coming back passed the table's password before.
     Admit(who);
@@ -220,23 +215,18 @@ void TableProcess::Sit(const TableRequester &who, pugi::xml_node action)
     if (amount < FSetup.Facts.MinBuyIn || amount > FSetup.Facts.MaxBuyIn)
         throw Refusal{BadAmount, "The buy-in must be between " + GameMessages::Amount(FSetup.Facts.MinBuyIn) +
                                      " and " + GameMessages::Amount(FSetup.Facts.MaxBuyIn) + "."};
-    const std::string ref = FSetup.Facts.Name + " #" + std::to_string(Id());
-    try {
-        Ledger(FHost.Services.Db).ReserveBuyIn(who.UserId, FSetup.Facts.Currency, amount, ref);
-    } catch (const BadRequest &) {
+    if (!FBank.Reserve(seat, who.UserId, amount))
         throw Refusal{NotEnoughMoney, "You do not have enough money for this buy-in."};
-    }
     Occupant o;
     o.UserId = who.UserId;
     o.Face = HumanFace(who.UserId);
-    o.Reserved = amount;
     FSeats[seat] = o;
     if (const std::string error = FTable->SitDown(seat, who.UserId, who.LoginName, amount); !error.empty()) {
-        PayBack(seat, amount, "could not sit down");
+        FBank.Cancel(seat, amount, "could not sit down");
         FSeats.erase(seat);
         throw Refusal{SeatTaken, error};
     }
-    FWatchers[who.ConnectionId].UserId = who.UserId;
+    FBroadcast.Watch(who.ConnectionId, who.UserId);
     SaveSeats();
     Log("user " + std::to_string(who.UserId) + " sat at seat " + std::to_string(seat) + " with " +
         GameMessages::Amount(amount));
@@ -267,14 +257,8 @@ void TableProcess::AddChips(const TableRequester &who, pugi::xml_node action)
     // Out of chips, the player buys in again: at least the table's minimum.
     if (s.FStack + s.FPendingChips == 0 && amount < FSetup.Facts.MinBuyIn)
         throw Refusal{BadAmount, "Add at least " + GameMessages::Amount(FSetup.Facts.MinBuyIn) + "."};
-    try {
-        Ledger(FHost.Services.Db)
-            .ReserveBuyIn(who.UserId, FSetup.Facts.Currency, amount,
-                          FSetup.Facts.Name + " #" + std::to_string(Id()));
-    } catch (const BadRequest &) {
+    if (!FBank.Reserve(seat, who.UserId, amount))
         throw Refusal{NotEnoughMoney, "You do not have enough money to add these chips."};
-    }
-    FSeats[seat].Reserved += amount;
     if (const std::string error = FTable->AddChips(seat, amount); !error.empty())
         throw std::logic_error("chips reserved but not added: " + error);
     FSeats[seat].RebuyUntilMs = 0;
@@ -302,7 +286,7 @@ void TableProcess::Chat(const TableRequester &who, pugi::xml_node action)
 {
     if (who.UserId <= 0)
         throw Refusal{NotLoggedIn, "Please log in first."};
-    if (!FWatchers.count(who.ConnectionId))
+    if (!FBroadcast.Watching(who.ConnectionId))
         throw Refusal{NoAccess, "Enter the table first."};
     const std::string text = action.attribute("text").value();
     if (text.empty() || text.size() > MaxChatBytes ||
@@ -318,10 +302,7 @@ void TableProcess::Chat(const TableRequester &who, pugi::xml_node action)
     e.append_attribute("name").set_value(who.LoginName.c_str());
     e.append_attribute("text").set_value(text.c_str());
     e.append_attribute("kind").set_value("player");
-    std::ostringstream out;
-    e.print(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    for (const auto &[conn, w] : FWatchers)
-        SendToWatcher(conn, out.str());
+    FBroadcast.SendAll(TableBroadcast::NodeText(e));
 }
 
 } // namespace cr
