@@ -35,13 +35,14 @@ void Aim(ClientProcess &Client, ServerProcess &Server, const std::string &Mode)
         Client.SetSetting(QStringLiteral("sslcafile"), Server.DataDir() + QStringLiteral("/ca.pem"));
 }
 
-// Every cached file with its modification time.
+// Every cached file with its modification time (the two catalogs are rewritten on each run).
 std::map<QString, QDateTime> CachedFiles(const ClientProcess &Client)
 {
     std::map<QString, QDateTime> files;
     const QDir cache(Client.DataDir() + QStringLiteral("/Files"));
     for (const QFileInfo &info : cache.entryInfoList(QDir::Files))
-        if (info.fileName() != QLatin1String("filelist.xml"))
+        if (info.fileName() != QLatin1String("filelist.xml") &&
+            info.fileName() != QLatin1String("logolist.xml"))
             files[info.fileName()] = info.lastModified();
     return files;
 }
