@@ -135,13 +135,13 @@ void BettingRound::ForceFold(size_t index, ev::ActionTaken &taken)
     }
 }
 
-std::string BettingRound::Apply(ActionType type, Chips amountTo, ev::ActionTaken &taken)
+EngineError BettingRound::Apply(ActionType type, Chips amountTo, ev::ActionTaken &taken)
 {
     if (!FActor)
-        return "no player is to act";
+        return EngineError::NoPlayerToAct;
     const ActionOptions options = Options();
     if (!options.Allows(type))
-        return std::string("\"") + ActionName(type) + "\" is not allowed now";
+        return EngineError::DecisionNotAllowed;
     const size_t index = *FActor;
     SeatState &seat = FSeats[index];
     Chips add = 0;
@@ -160,11 +160,11 @@ std::string BettingRound::Apply(ActionType type, Chips amountTo, ev::ActionTaken
     case ActionType::Bet:
     case ActionType::Raise:
         if (amountTo < options.FMinTo || amountTo > options.FMaxTo)
-            return "the amount is outside the allowed range";
+            return EngineError::AmountOutOfRange;
         // Fixed limit knows only the listed sizes (or all in).
         if (FLimits.FLimit == LimitType::FixedLimit && amountTo != options.FMinTo &&
             amountTo != options.FMaxTo)
-            return "the amount is outside the allowed range";
+            return EngineError::AmountOutOfRange;
         add = amountTo - seat.FBet;
         break;
     }
@@ -208,7 +208,7 @@ std::string BettingRound::Apply(ActionType type, Chips amountTo, ev::ActionTaken
     taken.FStack = seat.FStack;
     taken.FAllIn = seat.FAllIn;
     FindNextActor(index);
-    return {};
+    return EngineError::None;
 }
 
 } // namespace cr

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActionOptions.h"
+#include "EngineError.h"
 #include "SeatState.h"
 #include "TableEvent.h"
 
@@ -41,8 +42,8 @@ public:
     // The seat (index) to act, or nothing when the round is over.
     std::optional<size_t> Actor() const { return FActor; }
     ActionOptions Options() const;
-    // Applies the actor's decision; returns an error text and changes nothing when it is not valid.
-    std::string Apply(ActionType type, Chips amountTo, ev::ActionTaken &taken);
+    // Applies the actor's decision; returns the error and changes nothing when it is not valid.
+    EngineError Apply(ActionType type, Chips amountTo, ev::ActionTaken &taken);
 
     // Folds a player whatever the turn and the options (the player left the table); the turn moves
     // on when it was theirs.

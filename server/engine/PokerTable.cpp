@@ -13,9 +13,8 @@ namespace {
 
 const GameVariant &CheckedVariant(const TableConfig &config)
 {
-    const std::string problem = config.Validate();
-    if (!problem.empty())
-        throw std::invalid_argument("table configuration: " + problem);
+    if (const EngineError problem = config.Validate(); problem != EngineError::None)
+        throw std::invalid_argument("table configuration: " + ErrorText(problem));
     return *GameVariant::ForGameType(static_cast<int>(config.FGameType));
 }
 
@@ -61,35 +60,35 @@ size_t PokerTable::NextSeat(size_t from, bool (*test)(const SeatState &)) const
 
 // --- Seating ---------------------------------------------------------------------------------
 
-std::string PokerTable::SitDown(int seat, int64_t playerId, const std::string &name, Chips stack)
+EngineError PokerTable::SitDown(int seat, int64_t playerId, const std::string &name, Chips stack)
 {
     if (!ValidSeat(seat))
-        return "no such seat";
+        return EngineError::NoSuchSeat;
     if (stack <= 0)
-        return "a player needs chips to sit down";
+        return EngineError::NoChipsToSitDown;
     for (const SeatState &other : FSeats)
         if (other.FOccupied && other.FPlayerId == playerId)
-            return "the player is already seated";
+            return EngineError::AlreadySeated;
     SeatState &state = FSeats[static_cast<size_t>(seat - 1)];
     if (state.FOccupied)
-        return "the seat is taken";
+        return EngineError::SeatTaken;
     state = SeatState{};
     state.FOccupied = true;
     state.FPlayerId = playerId;
     state.FName = name;
     state.FStack = stack;
     FEvents.emplace_back(ev::PlayerSeated{seat, playerId, name, stack});
-    return {};
+    return EngineError::None;
 }
 
-std::string PokerTable::StandUp(int seat)
+EngineError PokerTable::StandUp(int seat)
 {
     if (!ValidSeat(seat))
-        return "no such seat";
+        return EngineError::NoSuchSeat;
     const size_t index = static_cast<size_t>(seat - 1);
     SeatState &state = FSeats[index];
     if (!state.FOccupied || state.FLeaving)
-        return "the seat is empty";
+        return EngineError::SeatEmpty;
     const bool live = FHandInProgress && state.Contesting();
     if (live) {
         ev::ActionTaken taken;
@@ -106,28 +105,28 @@ std::string PokerTable::StandUp(int seat)
     FEvents.emplace_back(left);
     if (live)
         Advance();
-    return {};
+    return EngineError::None;
 }
 
-std::string PokerTable::SetSittingOut(int seat, bool sittingOut)
+EngineError PokerTable::SetSittingOut(int seat, bool sittingOut)
 {
     if (!ValidSeat(seat) || !FSeats[static_cast<size_t>(seat - 1)].FOccupied)
-        return "the seat is empty";
+        return EngineError::SeatEmpty;
     SeatState &state = FSeats[static_cast<size_t>(seat - 1)];
     if (state.FSittingOut != sittingOut) {
         state.FSittingOut = sittingOut;
         FEvents.emplace_back(ev::SitOutChanged{seat, sittingOut});
     }
-    return {};
+    return EngineError::None;
 }
 
-std::string PokerTable::AddChips(int seat, Chips amount)
+EngineError PokerTable::AddChips(int seat, Chips amount)
 {
     if (!ValidSeat(seat) || !FSeats[static_cast<size_t>(seat - 1)].FOccupied ||
         FSeats[static_cast<size_t>(seat - 1)].FLeaving)
-        return "the seat is empty";
+        return EngineError::SeatEmpty;
     if (amount <= 0)
-        return "the amount must be positive";
+        return EngineError::AmountNotPositive;
     SeatState &state = FSeats[static_cast<size_t>(seat - 1)];
     if (FHandInProgress && state.FInHand) {
         state.FPendingChips += amount;
@@ -135,7 +134,7 @@ std::string PokerTable::AddChips(int seat, Chips amount)
         state.FStack += amount;
         FEvents.emplace_back(ev::StackChanged{seat, state.FStack});
     }
-    return {};
+    return EngineError::None;
 }
 
 void PokerTable::SetConnected(int seat, bool connected)
@@ -159,18 +158,17 @@ bool PokerTable::CanStartHand() const
     return !FHandInProgress && ready >= 2;
 }
 
-std::string PokerTable::ChangeStakes(const TableConfig &config)
+EngineError PokerTable::ChangeStakes(const TableConfig &config)
 {
     if (config.FGameType != FConfig.FGameType || config.FSeatCount != FConfig.FSeatCount)
-        return "the game and the seats of a table cannot change";
-    const std::string problem = config.Validate();
-    if (!problem.empty())
+        return EngineError::GameAndSeatsFixed;
+    if (const EngineError problem = config.Validate(); problem != EngineError::None)
         return problem;
     if (FHandInProgress)
         FNextConfig = config;
     else
         FConfig = config;
-    return {};
+    return EngineError::None;
 }
 
 bool PokerTable::StartHand()
@@ -470,7 +468,7 @@ void PokerTable::ShareTimeBank(std::shared_ptr<TimeBank> bank)
 void PokerTable::ApplyAction(ActionType type, Chips amountTo, bool timedOut)
 {
     ev::ActionTaken taken;
-    if (!FRound.Apply(type, amountTo, taken).empty())
+    if (FRound.Apply(type, amountTo, taken) != EngineError::None)
         return;
     taken.FTimedOut = timedOut;
     FEvents.emplace_back(taken);
@@ -488,40 +486,39 @@ void PokerTable::AutoAct(size_t index)
         SetSittingOut(static_cast<int>(index) + 1, true);
 }
 
-std::string PokerTable::Act(int seat, ActionType type, Chips amountTo)
+EngineError PokerTable::Act(int seat, ActionType type, Chips amountTo)
 {
     if (!FHandInProgress)
-        return "no hand is being played";
+        return EngineError::NoHandInProgress;
     if (ActorSeat() != seat)
-        return "it is not this seat's turn";
+        return EngineError::NotSeatsTurn;
     ev::ActionTaken taken;
-    std::string error = FRound.Apply(type, amountTo, taken);
-    if (!error.empty())
+    if (const EngineError error = FRound.Apply(type, amountTo, taken); error != EngineError::None)
         return error;
     FEvents.emplace_back(taken);
     Advance();
-    return {};
+    return EngineError::None;
 }
 
-std::string PokerTable::TimeOut(int seat)
+EngineError PokerTable::TimeOut(int seat)
 {
     if (!FHandInProgress || ActorSeat() != seat)
-        return "it is not this seat's turn";
+        return EngineError::NotSeatsTurn;
     AutoAct(static_cast<size_t>(seat - 1));
     Advance();
-    return {};
+    return EngineError::None;
 }
 
-std::string PokerTable::StackNextDeck(const Cards &top)
+EngineError PokerTable::StackNextDeck(const Cards &top)
 {
     std::array<bool, Card::DeckSize> used{};
     for (const Card &card : top) {
         if (used[card.Index()])
-            return "the card " + card.ToString() + " is stacked twice";
+            return EngineError::CardStackedTwice;
         used[card.Index()] = true;
     }
     FStackedDeck = top;
-    return {};
+    return EngineError::None;
 }
 
 // --- State -----------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "BettingRound.h"
 #include "Deck.h"
+#include "EngineError.h"
 #include "GameVariant.h"
 #include "PlayerView.h"
 #include "RandomSource.h"
@@ -19,8 +20,8 @@ namespace cr {
 // One poker table running one game by its variant description: seating, forced bets, dealing,
 // betting rounds, side pots, showdown and awards. It keeps no clock and talks to nobody: the server
 // drives it with seat, act and time-out calls and forwards the events it collects (TakeEvents).
-// Seats are numbered from 1. Every call that changes nothing returns an error text; success is an
-// empty text.
+// Seats are numbered from 1. Every call that changes nothing returns why (EngineError::None is
+// success).
 class PokerTable {
 public:
     PokerTable(const TableConfig &config, std::unique_ptr<RandomSource> random);
@@ -29,17 +30,17 @@ public:
     const TableConfig &Config() const { return FConfig; }
     // New stakes (a tournament's next blind level): at once between hands, else from the next
     // hand. The game and the number of seats cannot change.
-    std::string ChangeStakes(const TableConfig &config);
+    EngineError ChangeStakes(const TableConfig &config);
     const GameVariant &Variant() const { return FVariant; }
 
     // Seating.
-    std::string SitDown(int seat, int64_t playerId, const std::string &name, Chips stack);
+    EngineError SitDown(int seat, int64_t playerId, const std::string &name, Chips stack);
     // Leaves the table; a live hand is folded first. The chips to pay back come in PlayerLeft.
-    std::string StandUp(int seat);
+    EngineError StandUp(int seat);
     // Takes effect from the next hand.
-    std::string SetSittingOut(int seat, bool sittingOut);
+    EngineError SetSittingOut(int seat, bool sittingOut);
     // Added at once between hands, after the hand during one.
-    std::string AddChips(int seat, Chips amount);
+    EngineError AddChips(int seat, Chips amount);
     // While disconnected, the table checks or folds for the player as soon as the turn comes.
     void SetConnected(int seat, bool connected);
 
@@ -48,9 +49,9 @@ public:
     // Starts the next hand when at least two players can play; false otherwise.
     bool StartHand();
     // A decision of the player whose turn it is; `amountTo` is the total bet for "bet" and "raise".
-    std::string Act(int seat, ActionType type, Chips amountTo = 0);
+    EngineError Act(int seat, ActionType type, Chips amountTo = 0);
     // The turn's time ran out: check when possible, bring in when that is due, else fold.
-    std::string TimeOut(int seat);
+    EngineError TimeOut(int seat);
     // The turn time of `seat` (the seat to act) ran out: its player's time bank starts. Returns the
     // bank's seconds and emits TimeBankStarted; 0 (and nothing happens) when the bank is empty,
     // already running for this turn, or it is not the seat's turn.
@@ -63,7 +64,7 @@ public:
 
     // Cards dealt from the top of the next hand's deck in this order (scripted tests and replays);
     // refused when a card repeats.
-    std::string StackNextDeck(const Cards &top);
+    EngineError StackNextDeck(const Cards &top);
     void SetNextHandId(int64_t handId) { FNextHandId = handId; }
 
     // State.

@@ -2,26 +2,26 @@
 
 namespace cr {
 
-std::string TableConfig::Validate() const
+EngineError TableConfig::Validate() const
 {
     const GameVariant *variant = GameVariant::ForGameType(static_cast<int>(FGameType));
     if (!variant)
-        return "unknown game type";
+        return EngineError::UnknownGameType;
     if (FSeatCount < 2 || FSeatCount > variant->FMaxSeats)
-        return "seat count out of range for this game";
+        return EngineError::SeatCountOutOfRange;
     if (FAnte < 0 || FChipUnit <= 0)
-        return "ante and chip unit must not be negative";
+        return EngineError::NegativeAnteOrChipUnit;
     if (variant->FFixedLimitOnly && FLimit != LimitType::FixedLimit)
-        return "this game is played fixed limit only";
+        return EngineError::FixedLimitOnly;
     if (variant->FBringIn) {
         if (FBringIn <= 0 || FBringIn > SmallBet() || SmallBet() <= 0)
-            return "stud needs a bring-in between one chip and the small bet";
+            return EngineError::BadBringIn;
     } else if (FSmallBlind <= 0 || FBigBlind < FSmallBlind) {
-        return "blinds must be positive and the big blind at least the small blind";
+        return EngineError::BadBlinds;
     }
     if (FLimit == LimitType::FixedLimit && (SmallBet() <= 0 || BigBet() < SmallBet()))
-        return "fixed limit needs a small bet and a big bet at least as large";
-    return {};
+        return EngineError::BadFixedLimitBets;
+    return EngineError::None;
 }
 
 } // namespace cr

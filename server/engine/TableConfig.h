@@ -3,7 +3,9 @@
 #include "GameVariant.h"
 #include "TimeBank.h"
 
+#include "EngineError.h"
 #include <cstdint>
+
 #include <string>
 
 namespace cr {
@@ -41,8 +43,8 @@ struct TableConfig {
     Chips SmallBet() const { return FSmallBet > 0 ? FSmallBet : FBigBlind; }
     Chips BigBet() const { return FBigBet > 0 ? FBigBet : 2 * SmallBet(); }
 
-    // Empty when the stakes make sense for the game, else the reason they do not.
-    std::string Validate() const;
+    // None when the stakes make sense for the game, else the reason they do not.
+    EngineError Validate() const;
 };
 
 } // namespace cr

@@ -245,7 +245,7 @@ bool TableProcess::RobotMove()
         const Chips unit = FSetup.Config.FChipUnit;
         d.FAmountTo = std::clamp(d.FAmountTo / unit * unit, options->FMinTo, options->FMaxTo);
     }
-    if (!FTable->Act(actor, d.FType, d.FAmountTo).empty())
+    if (FTable->Act(actor, d.FType, d.FAmountTo) != EngineError::None)
         FTable->TimeOut(actor);
     return true;
 }
@@ -335,7 +335,7 @@ void TableProcess::SeatRobots()
         const int seat = 1 + k * seats / std::max(count, 1);
         const std::int32_t id = -(k + 1);
         const std::string name = RobotNames[k % std::size(RobotNames)];
-        if (stake <= 0 || !FTable->SitDown(seat, id, name, stake).empty())
+        if (stake <= 0 || FTable->SitDown(seat, id, name, stake) != EngineError::None)
             continue;
         Occupant o;
         o.UserId = id;
@@ -385,7 +385,8 @@ void TableProcess::TopUpRobots()
 {
     for (const auto &[seat, o] : FSeats) {
         const std::int64_t stack = FTable->Seat(seat).FStack;
-        if (o.Robot && stack < FSetup.Facts.MinBuyIn && FTable->AddChips(seat, o.RobotStake - stack).empty())
+        if (o.Robot && stack < FSetup.Facts.MinBuyIn &&
+            FTable->AddChips(seat, o.RobotStake - stack) == EngineError::None)
             FBank.RobotChipsAdded(o.RobotStake - stack);
     }
 }

@@ -221,10 +221,11 @@ void TableProcess::Sit(const TableRequester &who, pugi::xml_node action)
     o.UserId = who.UserId;
     o.Face = HumanFace(who.UserId);
     FSeats[seat] = o;
-    if (const std::string error = FTable->SitDown(seat, who.UserId, who.LoginName, amount); !error.empty()) {
+    if (const EngineError error = FTable->SitDown(seat, who.UserId, who.LoginName, amount);
+        error != EngineError::None) {
         FBank.Cancel(seat, amount, "could not sit down");
         FSeats.erase(seat);
-        throw Refusal{SeatTaken, error};
+        throw Refusal{SeatTaken, ErrorText(error)};
     }
     FBroadcast.Watch(who.ConnectionId, who.UserId);
     SaveSeats();
@@ -259,8 +260,8 @@ void TableProcess::AddChips(const TableRequester &who, pugi::xml_node action)
         throw Refusal{BadAmount, "Add at least " + GameMessages::Amount(FSetup.Facts.MinBuyIn) + "."};
     if (!FBank.Reserve(seat, who.UserId, amount))
         throw Refusal{NotEnoughMoney, "You do not have enough money to add these chips."};
-    if (const std::string error = FTable->AddChips(seat, amount); !error.empty())
-        throw std::logic_error("chips reserved but not added: " + error);
+    if (const EngineError error = FTable->AddChips(seat, amount); error != EngineError::None)
+        throw std::logic_error("chips reserved but not added: " + ErrorText(error));
     FSeats[seat].RebuyUntilMs = 0;
     SaveSeats();
 }
@@ -275,8 +276,8 @@ void TableProcess::Act(const TableRequester &who, pugi::xml_node action)
         throw Refusal{NotYourTurn, "It is not your turn."};
     const bool sized = type->second == ActionType::Bet || type->second == ActionType::Raise;
     const std::int64_t amountTo = sized ? ParseAmount(action, "amount") : 0;
-    if (const std::string error = FTable->Act(seat, type->second, amountTo); !error.empty())
-        throw Refusal{sized ? BadAmount : BadAction, error};
+    if (const EngineError error = FTable->Act(seat, type->second, amountTo); error != EngineError::None)
+        throw Refusal{sized ? BadAmount : BadAction, DecisionErrorText(error, type->second)};
     ChargeTimeBank(seat);
     TurnTimer.stop();
     FTurnSeat = 0;

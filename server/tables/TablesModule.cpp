@@ -205,7 +205,7 @@ std::optional<TableConfig> TablesModule::ConfigFor(const LobbyTable &t)
         c.FBringIn = RoundToUnit(c.FBigBlind / 4, unit);
         c.FAnte = RoundToUnit(c.FBigBlind / 10, unit);
     }
-    if (!c.Validate().empty())
+    if (c.Validate() != EngineError::None)
         return std::nullopt;
     return c;
 }

@@ -52,8 +52,8 @@ void TournamentPlay::Start(std::vector<TournamentEntrant> entrants)
         ids.push_back(e.Id);
     const auto seating = TableBalancer::Seat(ids, FSettings.Seats);
     const TableConfig config = ConfigFor(FSettings.Blinds.Level(0));
-    if (const std::string problem = config.Validate(); !problem.empty())
-        throw std::invalid_argument("tournament stakes: " + problem);
+    if (const EngineError problem = config.Validate(); problem != EngineError::None)
+        throw std::invalid_argument("tournament stakes: " + ErrorText(problem));
     for (size_t t = 0; t < seating.size(); ++t) {
         const int number = static_cast<int>(t) + 1;
         Table &table = FTables[number];
@@ -68,10 +68,10 @@ void TournamentPlay::Start(std::vector<TournamentEntrant> entrants)
             const int seat = 1 + k * FSettings.Seats / std::max(n, 1);
             e.Table = number;
             e.Seat = seat;
-            if (const std::string error =
+            if (const EngineError error =
                     table.Engine->SitDown(seat, e.Id, e.Name, FSettings.StartingChips * FSettings.Unit);
-                !error.empty())
-                throw std::logic_error("seating: " + error);
+                error != EngineError::None)
+                throw std::logic_error("seating: " + ErrorText(error));
         }
     }
 }
@@ -136,7 +136,7 @@ bool TournamentPlay::RobotAct(int table, RobotBrain &brain)
         const Chips unit = FSettings.Unit;
         d.FAmountTo = std::clamp(d.FAmountTo / unit * unit, options->FMinTo, options->FMaxTo);
     }
-    if (!engine.Act(actor, d.FType, d.FAmountTo).empty())
+    if (engine.Act(actor, d.FType, d.FAmountTo) != EngineError::None)
         engine.TimeOut(actor);
     return true;
 }
@@ -146,7 +146,7 @@ bool TournamentPlay::AddChips(std::int64_t id, Chips chips)
     TournamentEntrant *e = Find(id);
     if (!e || e->Place != 0 || e->Table == 0 || chips <= 0)
         return false;
-    if (!FTables.at(e->Table).Engine->AddChips(e->Seat, chips * FSettings.Unit).empty())
+    if (FTables.at(e->Table).Engine->AddChips(e->Seat, chips * FSettings.Unit) != EngineError::None)
         return false;
     e->Stack += chips;
     return true;
@@ -267,7 +267,7 @@ void TournamentPlay::Rebalance(Outcome &out)
         const Chips chips = from.Seat(e->Seat).FStack + from.Seat(e->Seat).FPendingChips;
         from.StandUp(e->Seat);
         const int seat = FreeSeat(m.To);
-        if (seat == 0 || !FTables.at(m.To).Engine->SitDown(seat, e->Id, e->Name, chips).empty())
+        if (seat == 0 || FTables.at(m.To).Engine->SitDown(seat, e->Id, e->Name, chips) != EngineError::None)
             throw std::logic_error("balancing found no seat");
         e->Table = m.To;
         e->Seat = seat;

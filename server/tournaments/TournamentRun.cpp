@@ -264,8 +264,9 @@ void TournamentRun::HandleAction(std::uint64_t connectionId, std::int32_t userId
                 if (chips <= 0 || static_cast<double>(static_cast<Chips>(chips)) != chips)
                     return SendError(connectionId, processId, BadAmount, "That amount is not valid.");
             }
-            if (const std::string error = engine.Act(e->Seat, type->second, amountTo); !error.empty())
-                return SendError(connectionId, processId, BadAction, error);
+            if (const EngineError error = engine.Act(e->Seat, type->second, amountTo);
+                error != EngineError::None)
+                return SendError(connectionId, processId, BadAction, DecisionErrorText(error, type->second));
             if (Clock(table).Bank.isValid())
                 engine.ChargeTimeBank(e->Seat, Clock(table).Bank.elapsed());
             Clock(table).Bank.invalidate();

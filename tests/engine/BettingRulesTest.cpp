@@ -61,7 +61,7 @@ TEST(Raises, MinimumRaiseIsTheLastRaiseSize)
     h.Act(4, ActionType::Raise, 7); // a raise of 5
     options = h.Table().CurrentOptions();
     EXPECT_EQ(options->FMinTo, 12);
-    EXPECT_NE(h.Table().Act(1, ActionType::Raise, 11), "");
+    EXPECT_EQ(h.Table().Act(1, ActionType::Raise, 11), EngineError::AmountOutOfRange);
     h.Act(1, ActionType::Raise, 12);
     EXPECT_EQ(h.Table().CurrentOptions()->FMinTo, 17);
 }
@@ -186,10 +186,12 @@ TEST(Raises, ActionsOutOfTurnOrOutOfRangeChangeNothing)
     h.Seat({100, 100, 100});
     h.Start();
     const Chips before = h.Table().TotalChips();
-    EXPECT_NE(h.Table().Act(2, ActionType::Call), "");
-    EXPECT_NE(h.Table().Act(1, ActionType::Check), "") << "cannot check facing the big blind";
-    EXPECT_NE(h.Table().Act(1, ActionType::Raise, 101), "");
-    EXPECT_NE(h.Table().Act(1, ActionType::Bet, 10), "") << "a raise, not a bet, over the blinds";
+    EXPECT_EQ(h.Table().Act(2, ActionType::Call), EngineError::NotSeatsTurn);
+    EXPECT_EQ(h.Table().Act(1, ActionType::Check), EngineError::DecisionNotAllowed)
+        << "cannot check facing the big blind";
+    EXPECT_EQ(h.Table().Act(1, ActionType::Raise, 101), EngineError::AmountOutOfRange);
+    EXPECT_EQ(h.Table().Act(1, ActionType::Bet, 10), EngineError::DecisionNotAllowed)
+        << "a raise, not a bet, over the blinds";
     EXPECT_EQ(h.Table().ActorSeat(), 1);
     EXPECT_EQ(h.Table().TotalChips(), before);
     h.Act(1, ActionType::Raise, 100); // all in
@@ -204,9 +206,10 @@ TEST(Stakes, NewBlindsApplyFromTheNextHand)
     h.Start();
     TableConfig next = HoldemConfig(LimitType::NoLimit, 3, 10, 20);
     next.FAnte = 2;
-    ASSERT_EQ(h.Table().ChangeStakes(next), "");
+    ASSERT_EQ(h.Table().ChangeStakes(next), EngineError::None);
     EXPECT_EQ(h.Table().CurrentOptions()->FCall, 2) << "the hand in play keeps its stakes";
-    EXPECT_NE(h.Table().ChangeStakes(HoldemConfig(LimitType::NoLimit, 4)), "") << "seats cannot change";
+    EXPECT_EQ(h.Table().ChangeStakes(HoldemConfig(LimitType::NoLimit, 4)), EngineError::GameAndSeatsFixed)
+        << "seats cannot change";
     h.CheckDown();
     h.ClearEvents();
     h.Start();

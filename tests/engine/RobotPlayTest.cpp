@@ -48,7 +48,7 @@ TEST_P(RobotGames, ChipsAreConservedOverManyHands)
     for (int seat = 1; seat <= c.FSeats; ++seat)
         ASSERT_EQ(table.SitDown(seat, seat, "robot" + std::to_string(seat),
                                 50 + static_cast<Chips>(stacks.Below(600))),
-                  "");
+                  EngineError::None);
     Chips total = table.TotalChips();
     int showdowns = 0;
     int splitPots = 0;
@@ -57,7 +57,7 @@ TEST_P(RobotGames, ChipsAreConservedOverManyHands)
         // Busted robots buy in again between hands.
         for (int seat = 1; seat <= c.FSeats; ++seat)
             if (table.Seat(seat).FStack == 0) {
-                ASSERT_EQ(table.AddChips(seat, 200), "");
+                ASSERT_EQ(table.AddChips(seat, 200), EngineError::None);
                 total += 200;
             }
         table.TakeEvents();
@@ -67,7 +67,7 @@ TEST_P(RobotGames, ChipsAreConservedOverManyHands)
             const int seat = table.ActorSeat();
             ASSERT_NE(seat, 0);
             const RobotDecision decision = brain.Decide(table.ViewFor(seat));
-            ASSERT_EQ(table.Act(seat, decision.FType, decision.FAmountTo), "")
+            ASSERT_EQ(table.Act(seat, decision.FType, decision.FAmountTo), EngineError::None)
                 << c.FName << " hand " << hand << " " << ActionName(decision.FType) << " "
                 << decision.FAmountTo;
             ASSERT_EQ(table.TotalChips(), total);
@@ -129,7 +129,7 @@ TEST_P(RobotGames, BooksBalanceWithPlayersComingAndGoing)
     int64_t nextPlayer = 1;
     auto seatSomeone = [&](int seat) {
         const Chips buyIn = 100 + static_cast<Chips>(chaos.Below(400));
-        if (table.SitDown(seat, nextPlayer++, "guest", buyIn).empty())
+        if (table.SitDown(seat, nextPlayer++, "guest", buyIn) == EngineError::None)
             expected += buyIn;
     };
     for (int seat = 1; seat <= c.FSeats; ++seat)
@@ -145,7 +145,7 @@ TEST_P(RobotGames, BooksBalanceWithPlayersComingAndGoing)
                 table.SetSittingOut(seat, false);
             else if (state.FOccupied && !state.FConnected)
                 table.SetConnected(seat, true);
-            else if (state.FOccupied && state.FStack == 0 && table.AddChips(seat, 150).empty())
+            else if (state.FOccupied && state.FStack == 0 && table.AddChips(seat, 150) == EngineError::None)
                 expected += 150;
         }
         if (!table.StartHand())
@@ -156,13 +156,13 @@ TEST_P(RobotGames, BooksBalanceWithPlayersComingAndGoing)
             const int other = 1 + static_cast<int>(chaos.Below(static_cast<uint64_t>(c.FSeats)));
             switch (chaos.Below(40)) {
             case 0:
-                ASSERT_EQ(table.TimeOut(seat), "");
+                ASSERT_EQ(table.TimeOut(seat), EngineError::None);
                 break;
             case 1:
                 table.SetConnected(other, false);
                 break;
             case 2:
-                if (table.Seat(other).FOccupied && table.AddChips(other, 25).empty())
+                if (table.Seat(other).FOccupied && table.AddChips(other, 25) == EngineError::None)
                     expected += 25;
                 break;
             case 3:
@@ -171,12 +171,12 @@ TEST_P(RobotGames, BooksBalanceWithPlayersComingAndGoing)
             case 4:
                 if (table.Seat(other).FOccupied && !table.Seat(other).FLeaving) {
                     leftMidHand += table.Seat(other).Contesting() ? 1 : 0;
-                    ASSERT_EQ(table.StandUp(other), "");
+                    ASSERT_EQ(table.StandUp(other), EngineError::None);
                 }
                 break;
             default: {
                 const RobotDecision decision = brain.Decide(table.ViewFor(seat));
-                ASSERT_EQ(table.Act(seat, decision.FType, decision.FAmountTo), "");
+                ASSERT_EQ(table.Act(seat, decision.FType, decision.FAmountTo), EngineError::None);
             }
             }
             for (const TableEvent &event : table.TakeEvents())

@@ -28,7 +28,7 @@ public:
             if (stacks[i] > 0) {
                 EXPECT_EQ(FTable.SitDown(static_cast<int>(i) + 1, 100 + static_cast<int64_t>(i),
                                          "p" + std::to_string(i + 1), stacks[i]),
-                          "");
+                          EngineError::None);
             }
         Drain();
     }
@@ -54,7 +54,7 @@ public:
                 deck.push_back(parsed[seat][k]);
         const Cards boardCards = ParseCards(board);
         deck.insert(deck.end(), boardCards.begin(), boardCards.end());
-        ASSERT_EQ(FTable.StackNextDeck(deck), "");
+        ASSERT_EQ(FTable.StackNextDeck(deck), EngineError::None);
     }
 
     void Start()
@@ -65,7 +65,8 @@ public:
 
     void Act(int seat, ActionType type, Chips to = 0)
     {
-        ASSERT_EQ(FTable.Act(seat, type, to), "") << "seat " << seat << " " << ActionName(type) << " " << to;
+        ASSERT_EQ(FTable.Act(seat, type, to), EngineError::None)
+            << "seat " << seat << " " << ActionName(type) << " " << to;
         Drain();
     }
 

@@ -103,12 +103,12 @@ TEST(TimeBankAtTheTable, AnEmptyBankLeavesOnlyTheTimeOut)
     const int actor = h.Table().ActorSeat();
     ASSERT_EQ(h.Table().StartTimeBank(actor), 5);
     h.Table().ChargeTimeBank(actor, 5000); // the whole bank ran out
-    ASSERT_EQ(h.Table().TimeOut(actor), "");
+    ASSERT_EQ(h.Table().TimeOut(actor), EngineError::None);
     h.Drain();
     EXPECT_TRUE(h.All<ev::ActionTaken>().back().FTimedOut);
     EXPECT_EQ(h.Table().Bank().Seconds(h.Table().Seat(actor).FPlayerId), 0);
     // The next hand: when the emptied player is to act, the turn offers no bank and none starts.
-    ASSERT_EQ(h.Table().SetSittingOut(actor, false), "");
+    ASSERT_EQ(h.Table().SetSittingOut(actor, false), EngineError::None);
     ASSERT_FALSE(h.Table().HandInProgress());
     ASSERT_TRUE(h.Table().StartHand());
     h.Drain();
@@ -133,8 +133,8 @@ TEST(TimeBankAtTheTable, RefillsPerHandsDealtAndSurvivesASeatChange)
     h.Table().ChargeTimeBank(1, 8000); // 2 s left
     h.CheckDown();
     EXPECT_EQ(h.Table().Bank().Seconds(p1), 2);
-    ASSERT_EQ(h.Table().StandUp(1), "");
-    ASSERT_EQ(h.Table().SitDown(1, p1, "p1", 100), "");
+    ASSERT_EQ(h.Table().StandUp(1), EngineError::None);
+    ASSERT_EQ(h.Table().SitDown(1, p1, "p1", 100), EngineError::None);
     h.Start(); // the second hand dealt in: +5
     EXPECT_EQ(h.Table().Bank().Seconds(p1), 7);
 }

@@ -22,8 +22,9 @@ TEST_P(TurnTimeOut, ChecksWhenFreeElseFoldsAndSitsOut)
     if (GetParam().FButtonCallsFirst)
         h.Act(1, ActionType::Call);
     const int seat = h.Table().ActorSeat();
-    EXPECT_NE(h.Table().TimeOut(seat == 1 ? 2 : 1), "") << "only the seat to act can time out";
-    ASSERT_EQ(h.Table().TimeOut(seat), "");
+    EXPECT_EQ(h.Table().TimeOut(seat == 1 ? 2 : 1), EngineError::NotSeatsTurn)
+        << "only the seat to act can time out";
+    ASSERT_EQ(h.Table().TimeOut(seat), EngineError::None);
     h.Drain();
     ASSERT_FALSE(h.All<ev::ActionTaken>().empty());
     const auto taken = h.All<ev::ActionTaken>().back();
@@ -45,7 +46,7 @@ TEST(TimeOut, SittingOutPlayerIsNotDealtIn)
     TableHarness h(HoldemConfig(LimitType::NoLimit, 3));
     h.Seat({100, 100, 100});
     h.Start();
-    ASSERT_EQ(h.Table().TimeOut(1), "");
+    ASSERT_EQ(h.Table().TimeOut(1), EngineError::None);
     h.Drain();
     h.CheckDown();
     h.ClearEvents();
@@ -94,14 +95,14 @@ TEST(TimeOut, LeavingDuringAHandFoldsAndFreesTheSeatAfterIt)
     TableHarness h(HoldemConfig(LimitType::NoLimit, 3));
     h.Seat({100, 100, 100});
     h.Start();
-    ASSERT_EQ(h.Table().StandUp(3), ""); // the big blind leaves out of turn
+    ASSERT_EQ(h.Table().StandUp(3), EngineError::None); // the big blind leaves out of turn
     h.Drain();
     h.Act(1, ActionType::Call);
     const auto leftNow = h.All<ev::PlayerLeft>(); // the fold came first
     ASSERT_EQ(leftNow.size(), 1u);
     EXPECT_EQ(leftNow[0].FCashOut, 98);
     EXPECT_TRUE(h.Table().Seat(3).FOccupied) << "held until the hand ends";
-    EXPECT_NE(h.Table().SitDown(3, 999, "late", 50), "");
+    EXPECT_EQ(h.Table().SitDown(3, 999, "late", 50), EngineError::SeatTaken);
     h.CheckDown();
     EXPECT_FALSE(h.Table().Seat(3).FOccupied);
     EXPECT_EQ(h.Table().TotalChips(), 300 - 98) << "the big blind stayed in the pot";
@@ -119,7 +120,7 @@ TEST(TimeOut, ChipsOfAPlayerWhoLeftAreDeadMoney)
     TableHarness h(HoldemConfig(LimitType::NoLimit, 3));
     h.Seat({100, 100, 100});
     h.Start();
-    ASSERT_EQ(h.Table().StandUp(3), "");
+    ASSERT_EQ(h.Table().StandUp(3), EngineError::None);
     h.Act(1, ActionType::Fold);
     EXPECT_FALSE(h.Table().HandInProgress());
     EXPECT_TRUE(h.All<ev::BetReturned>().empty());

@@ -46,7 +46,7 @@ TEST_P(StudBringIn, LowestUpCardWithSuitOrderBringsIn)
 {
     TableHarness h(StudConfig(GameType::Stud, 3));
     h.Seat({100, 100, 100});
-    ASSERT_EQ(h.Table().StackNextDeck(StudDeck(GetParam().FThirdStreet)), "");
+    ASSERT_EQ(h.Table().StackNextDeck(StudDeck(GetParam().FThirdStreet)), EngineError::None);
     h.Start();
     EXPECT_EQ(h.All<ev::ForcedBet>().size(), 3u) << "antes";
     const auto options = h.Table().CurrentOptions();
@@ -81,7 +81,7 @@ TEST_P(StudFirstActor, BestShowingHandActsFirst)
 {
     TableHarness h(StudConfig(GameType::Stud, 3));
     h.Seat({100, 100, 100});
-    ASSERT_EQ(h.Table().StackNextDeck(StudDeck(GetParam().FFourthStreet)), "");
+    ASSERT_EQ(h.Table().StackNextDeck(StudDeck(GetParam().FFourthStreet)), EngineError::None);
     h.Start();
     const int bringIn = h.Table().ActorSeat();
     h.Act(bringIn, ActionType::BringIn);
@@ -112,7 +112,8 @@ TEST_P(StudOpenPair, FourthStreetBigBetOption)
 {
     TableHarness h(StudConfig(GetParam().FGame, 3));
     h.Seat({200, 200, 200});
-    ASSERT_EQ(h.Table().StackNextDeck(StudDeck({"2c 2d Kc 4h", "6c 6d 3d 3s", "7c 7d 9s Ah"})), "");
+    ASSERT_EQ(h.Table().StackNextDeck(StudDeck({"2c 2d Kc 4h", "6c 6d 3d 3s", "7c 7d 9s Ah"})),
+              EngineError::None);
     h.Start();
     h.Act(h.Table().ActorSeat(), ActionType::BringIn);
     while (h.Table().StreetName() == "3rd")
@@ -121,7 +122,7 @@ TEST_P(StudOpenPair, FourthStreetBigBetOption)
     ASSERT_EQ(options->FSeat, 2);
     EXPECT_EQ(options->FMinTo, 10);
     EXPECT_EQ(options->FMaxTo, GetParam().FMaxOpening);
-    EXPECT_NE(h.Table().Act(2, ActionType::Bet, 15), "");
+    EXPECT_EQ(h.Table().Act(2, ActionType::Bet, 15), EngineError::AmountOutOfRange);
     h.Act(2, ActionType::Bet, GetParam().FMaxOpening);
     EXPECT_EQ(h.Table().CurrentOptions()->FMinTo, 2 * GetParam().FMaxOpening);
 }
@@ -137,7 +138,7 @@ TEST(Stud, TimedOutBringInPostsTheBringIn)
     h.Seat({100, 100, 100});
     h.Start();
     const int seat = h.Table().ActorSeat();
-    ASSERT_EQ(h.Table().TimeOut(seat), "");
+    ASSERT_EQ(h.Table().TimeOut(seat), EngineError::None);
     h.Drain();
     const auto taken = h.All<ev::ActionTaken>().back();
     EXPECT_EQ(taken.FType, ActionType::BringIn);
@@ -155,7 +156,7 @@ TEST(Stud, BringInPlayerLeavingFoldsAndTheNextPlayerOpens)
     h.Seat({100, 100, 100});
     h.Start();
     const int seat = h.Table().ActorSeat();
-    ASSERT_EQ(h.Table().StandUp(seat), "");
+    ASSERT_EQ(h.Table().StandUp(seat), EngineError::None);
     h.Drain();
     EXPECT_TRUE(h.Table().Seat(seat).FFolded);
     EXPECT_EQ(h.All<ev::PlayerLeft>().at(0).FCashOut, 99);

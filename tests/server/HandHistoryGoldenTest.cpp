@@ -106,7 +106,7 @@ std::string PlayHand(const GoldenCase &c, std::uint64_t Seed)
     static const char *const names[] = {"hero", "bob", "carol", "dave"};
     for (size_t i = 0; i < c.Stacks.size(); ++i)
         EXPECT_EQ(h.Table().SitDown(int(i) + 1, HeroId + std::int64_t(i), names[i], c.Stacks[i] * Dollar),
-                  "");
+                  EngineError::None);
     h.Drain();
     if (c.Deck)
         h.StackFlopGame(1, c.Deck->first, c.Deck->second);

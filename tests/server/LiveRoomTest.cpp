@@ -143,7 +143,7 @@ TEST(LiveRoom, RobotStylesPlayDifferently)
                 tally.Voluntary += d.FType == cr::ActionType::Call || d.FType == cr::ActionType::Bet ||
                                    d.FType == cr::ActionType::Raise;
                 tally.Aggressive += d.FType == cr::ActionType::Bet || d.FType == cr::ActionType::Raise;
-                if (!table.Act(actor, d.FType, d.FAmountTo).empty())
+                if (table.Act(actor, d.FType, d.FAmountTo) != cr::EngineError::None)
                     table.TimeOut(actor);
             }
         }

@@ -175,3 +175,65 @@ TEST(TableRefusal, UnknownTableIsClosedForTheView)
     me.CheckEnter();
     EXPECT_EQ(me.Next().Name(), "procclose");
 }
+
+// Decisions the rules refuse on the player's own turn: the view gets the rules' own text, the turn
+// stays with the player and a valid decision then plays.
+TEST(TableRefusal, DecisionsTheRulesRefuseKeepTheirTextAndTheTurn)
+{
+    TableRig rig(42, cr::TableTiming{3600000, 3600000});
+    ASSERT_TRUE(rig.Ok);
+    cr::TableProcess &table = *rig.Tables().Table(NoLimitTable);
+    TablePlayer me(rig.Server.Server(), NoLimitTable);
+    ASSERT_TRUE(me.Login("demo3", "demo3pass"));
+    me.CheckEnter();
+    ASSERT_TRUE(me.Until("procinit").Node);
+    int seat = 1;
+    while (table.Engine().Seat(seat).FOccupied)
+        ++seat;
+    me.Game("<sit seat=\"" + std::to_string(seat) + "\" amount=\"10\"/>");
+    ASSERT_EQ(me.Until("sit").Int("userid"), me.UserId());
+
+    // The robots act when the test says so; the player folds until a turn faces a bet that can be
+    // called or raised.
+    bool facingABet = false;
+    for (int steps = 0; steps < 2000 && !facingABet; ++steps) {
+        if (!table.Engine().HandInProgress()) {
+            table.NextHandTimerTimer();
+        } else if (table.Engine().ActorSeat() != seat) {
+            table.RobotTimerTimer();
+        } else {
+            const auto options = table.Engine().CurrentOptions();
+            facingABet = options && options->FCanCall && options->FCanRaise;
+            if (!facingABet) {
+                me.Game("<act type=\"fold\"/>");
+                ASSERT_TRUE(WaitFor([&] { return table.Engine().ActorSeat() != seat; }));
+            }
+        }
+    }
+    ASSERT_TRUE(facingABet) << "no turn facing a bet";
+
+    struct Row {
+        const char *Label;
+        std::string Action;
+        int Code;
+        const char *Text;
+    };
+    const Row rows[] = {
+        {"CheckFacingABet", "<act type=\"check\"/>", cr::TableProcess::BadAction,
+         "\"check\" is not allowed now"},
+        {"BetFacingABet", "<act type=\"bet\" amount=\"1\"/>", cr::TableProcess::BadAmount,
+         "\"bet\" is not allowed now"},
+        {"RaiseBelowTheMinimum", "<act type=\"raise\" amount=\"0.01\"/>", cr::TableProcess::BadAmount,
+         "the amount is outside the allowed range"},
+    };
+    for (const Row &row : rows) {
+        me.Game(row.Action);
+        const GameElement error = me.Until("error");
+        ASSERT_TRUE(error.Node) << row.Label;
+        EXPECT_EQ(error.Int("code"), row.Code) << row.Label;
+        EXPECT_EQ(error.Str("text"), row.Text) << row.Label;
+        EXPECT_EQ(table.Engine().ActorSeat(), seat) << row.Label;
+    }
+    me.Game("<act type=\"fold\"/>");
+    EXPECT_TRUE(WaitFor([&] { return table.Engine().ActorSeat() != seat; }));
+}

@@ -307,7 +307,7 @@ void StackDeck(PokerTable &engine, int button, const std::map<int, std::string> 
             deck.push_back(ParseCards(holes.at(seat))[k]);
     const Cards boardCards = ParseCards(board);
     deck.insert(deck.end(), boardCards.begin(), boardCards.end());
-    ASSERT_EQ(engine.StackNextDeck(deck), "");
+    ASSERT_EQ(engine.StackNextDeck(deck), EngineError::None);
 }
 
 // Plays the hand out: `folders` fold, everybody else goes all in (or calls).
@@ -320,15 +320,15 @@ void AllIn(TournamentPlay &play, int table, const std::set<std::int64_t> &folder
         ASSERT_NE(e, nullptr);
         const auto options = engine.CurrentOptions();
         if (folders.count(e->Id) && options->FCanCall)
-            ASSERT_EQ(engine.Act(actor, ActionType::Fold), "");
+            ASSERT_EQ(engine.Act(actor, ActionType::Fold), EngineError::None);
         else if (!folders.count(e->Id) && options->FCanRaise)
-            ASSERT_EQ(engine.Act(actor, ActionType::Raise, options->FMaxTo), "");
+            ASSERT_EQ(engine.Act(actor, ActionType::Raise, options->FMaxTo), EngineError::None);
         else if (!folders.count(e->Id) && options->FCanBet)
-            ASSERT_EQ(engine.Act(actor, ActionType::Bet, options->FMaxTo), "");
+            ASSERT_EQ(engine.Act(actor, ActionType::Bet, options->FMaxTo), EngineError::None);
         else if (options->FCanCall)
-            ASSERT_EQ(engine.Act(actor, ActionType::Call), "");
+            ASSERT_EQ(engine.Act(actor, ActionType::Call), EngineError::None);
         else
-            ASSERT_EQ(engine.Act(actor, ActionType::Check), "");
+            ASSERT_EQ(engine.Act(actor, ActionType::Check), EngineError::None);
     }
     engine.TakeEvents();
 }
