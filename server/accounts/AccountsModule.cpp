@@ -21,65 +21,6 @@
 
 namespace cr {
 
-namespace {
-enum UserStatus {
-    Active = AccountStore::Active,
-    Disabled = AccountStore::Disabled,
-    Deleted = AccountStore::Deleted
-};
-
-QString Q(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
-
-std::string S(const QVariant &v)
-{
-    return v.toString().toStdString();
-}
-
-QString Now()
-{
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-}
-
-void Schema(Database &db)
-{
-    db.Exec(QStringLiteral(
-        "CREATE TABLE users ("
-        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " login_name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
-        " pw_salt BLOB NOT NULL, pw_hash BLOB NOT NULL, pw_iterations INTEGER NOT NULL,"
-        " first_name TEXT NOT NULL DEFAULT '', last_name TEXT NOT NULL DEFAULT '',"
-        " email TEXT NOT NULL DEFAULT '' COLLATE NOCASE, location TEXT NOT NULL DEFAULT '',"
-        " show_location INTEGER NOT NULL DEFAULT 1, sex_id INTEGER NOT NULL DEFAULT 1,"
-        " avatar_id INTEGER NOT NULL DEFAULT 1,"
-        " affiliate_id TEXT NOT NULL DEFAULT '', advertisement_id TEXT NOT NULL DEFAULT '',"
-        " email_validated INTEGER NOT NULL DEFAULT 0, validation_code TEXT NOT NULL DEFAULT '',"
-        " chat_allowed INTEGER NOT NULL DEFAULT 1, all_ins_left INTEGER NOT NULL DEFAULT 2,"
-        " all_ins_reset_at TEXT NOT NULL DEFAULT '',"
-        " status INTEGER NOT NULL DEFAULT 0,"
-        " created_at TEXT NOT NULL, last_login_at TEXT NOT NULL DEFAULT '',"
-        " total_logged_seconds INTEGER NOT NULL DEFAULT 0)"));
-    db.Exec(QStringLiteral("CREATE INDEX users_email ON users(email)"));
-    db.Exec(QStringLiteral("CREATE TABLE leader_points ("
-                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                           " user_id INTEGER NOT NULL REFERENCES users(id),"
-                           " points REAL NOT NULL, earned_at TEXT NOT NULL)"));
-    db.Exec(QStringLiteral("CREATE INDEX leader_points_time ON leader_points(earned_at)"));
-    db.Exec(QStringLiteral("CREATE TABLE support_messages ("
-                           " id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL,"
-                           " subject TEXT NOT NULL, message TEXT NOT NULL, created_at TEXT NOT NULL)"));
-    db.Exec(QStringLiteral("CREATE TABLE transfer_orders ("
-                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                           " user_id INTEGER NOT NULL REFERENCES users(id),"
-                           " amount INTEGER NOT NULL, transfer_from TEXT NOT NULL, transfer_to TEXT NOT NULL,"
-                           " to_user_id INTEGER NOT NULL REFERENCES users(id),"
-                           " status TEXT NOT NULL DEFAULT 'ordered', created_at TEXT NOT NULL)"));
-}
-
-} // namespace
-
 void AccountsModule::NotifyUserCreated(ServerServices &services, std::int32_t userId)
 {
     for (ServerModule *m : services.Modules)
@@ -93,7 +34,7 @@ std::string AccountsModule::NewValidationCode()
 
 std::vector<Migration> AccountsModule::Migrations() const
 {
-    return {Migration{ModuleName, 1, Schema}, AccountStore::NameKeysAndValidation()};
+    return {AccountStore::Schema(), AccountStore::NameKeysAndValidation()};
 }
 
 void AccountsModule::Register(CommandRegistry &registry, ServerServices &services)
@@ -136,13 +77,15 @@ std::int32_t AccountsModule::CreateDemoAccount(ServerServices &services, const s
 {
     const int iterations = services.Config.PasswordIterations;
     const std::int32_t id = services.Db.Transaction([&] {
-        const std::int32_t userId =
-            AccountStore(services.Db).Insert(loginName, PasswordHasher::Make(password, iterations));
-        services.Db.Exec(
-            QStringLiteral("UPDATE users SET first_name = ?, last_name = ?, email = ?, location = ?,"
-                           " email_validated = 1 WHERE id = ?"),
-            {Q(loginName), QStringLiteral("Demo"), Q(loginName + "@demo.invalid"),
-             QStringLiteral("Demo City"), userId});
+        AccountStore store(services.Db);
+        const std::int32_t userId = store.Insert(loginName, PasswordHasher::Make(password, iterations));
+        AccountStore::Details details;
+        details.FirstName = loginName;
+        details.LastName = "Demo";
+        details.Email = loginName + "@demo.invalid";
+        details.Location = "Demo City";
+        store.SetDetails(userId, details);
+        store.MarkValidated(userId);
         return userId;
     });
     NotifyUserCreated(services, id);
@@ -152,9 +95,7 @@ std::int32_t AccountsModule::CreateDemoAccount(ServerServices &services, const s
 void AccountsModule::AddLeaderPoints(ServerServices &services, std::int32_t userId, double points,
                                      const QDateTime &when)
 {
-    services.Db.Exec(
-        QStringLiteral("INSERT INTO leader_points (user_id, points, earned_at) VALUES (?, ?, ?)"),
-        {userId, points, when.toUTC().toString(Qt::ISODate)});
+    AccountStore(services.Db).AddLeaderPoints(userId, points, when);
 }
 
 void AccountsModule::LogIn(RequestContext &ctx, std::int32_t userId, const std::string &loginName)
@@ -176,7 +117,7 @@ void AccountsModule::LogIn(RequestContext &ctx, std::int32_t userId, const std::
     session.LoginName = loginName;
     session.UploadToken = std::to_string(userId) + "." + RandomTokens::Token(32);
     FLoginStart[session.ConnectionId] = QDateTime::currentDateTimeUtc();
-    ctx.Db().Exec(QStringLiteral("UPDATE users SET last_login_at = ? WHERE id = ?"), {Now(), userId});
+    AccountStore(ctx.Db()).SetLastLogin(userId, QDateTime::currentDateTimeUtc());
     services.Log.Write("conn=" + std::to_string(session.ConnectionId) + " user " + std::to_string(userId) +
                        " logged in as " + loginName);
     for (ServerModule *m : services.Modules)
@@ -203,9 +144,7 @@ void AccountsModule::OnLogout(ServerServices &services, const Session &session)
         return;
     const qint64 seconds = std::max<qint64>(0, it->second.secsTo(QDateTime::currentDateTimeUtc()));
     FLoginStart.erase(it);
-    services.Db.Exec(
-        QStringLiteral("UPDATE users SET total_logged_seconds = total_logged_seconds + ? WHERE id = ?"),
-        {seconds, session.UserId});
+    AccountStore(services.Db).AddLoggedSeconds(session.UserId, seconds);
 }
 
 int AccountsModule::ForceLogout(ServerServices &services, std::int32_t userId, const std::string &reason)
@@ -229,27 +168,23 @@ void AccountsModule::Do_Logout(RequestContext &ctx)
 
 ReplyBuilder AccountsModule::ProfileReply(Database &db, std::int32_t userId)
 {
-    QSqlQuery q =
-        db.Exec(QStringLiteral("SELECT login_name, first_name, last_name, email, location, show_location,"
-                               " avatar_id, sex_id, email_validated, chat_allowed, all_ins_left"
-                               " FROM users WHERE id = ?"),
-                {userId});
-    if (!q.next())
+    const std::optional<AccountStore::Profile> p = AccountStore(db).ProfileOf(userId);
+    if (!p)
         throw BadRequest(result::UserNotFound, "no such user");
     ReplyBuilder r("user");
     r.Command("uogetprofile", result::Ok)
         .Attr("userid", userId)
-        .Attr("loginname", S(q.value(0)))
-        .Attr("firstname", S(q.value(1)))
-        .Attr("lastname", S(q.value(2)))
-        .Attr("email", S(q.value(3)))
-        .Attr("location", S(q.value(4)))
-        .Attr("showlocation", q.value(5).toInt() == 1)
-        .Attr("avatarid", q.value(6).toInt())
-        .Attr("sexid", q.value(7).toInt())
-        .Attr("emailvalidated", q.value(8).toInt() == 1)
-        .Attr("chatallow", q.value(9).toInt() == 1)
-        .Attr("leftallins", q.value(10).toInt());
+        .Attr("loginname", p->LoginName)
+        .Attr("firstname", p->FirstName)
+        .Attr("lastname", p->LastName)
+        .Attr("email", p->Email)
+        .Attr("location", p->Location)
+        .Attr("showlocation", p->ShowLocation)
+        .Attr("avatarid", p->AvatarId)
+        .Attr("sexid", p->SexId)
+        .Attr("emailvalidated", p->EmailValidated)
+        .Attr("chatallow", p->ChatAllowed)
+        .Attr("leftallins", p->AllInsLeft);
     return r;
 }
 
@@ -260,16 +195,15 @@ void AccountsModule::Do_GetProfile(RequestContext &ctx)
 
 void AccountsModule::Do_GetStatistics(RequestContext &ctx)
 {
-    QSqlQuery q =
-        ctx.Db().Exec(QStringLiteral("SELECT last_login_at, total_logged_seconds FROM users WHERE id = ?"),
-                      {ctx.Sess().UserId});
-    if (!q.next())
+    const std::optional<AccountStore::LoginTimes> times =
+        AccountStore(ctx.Db()).LoginTimesOf(ctx.Sess().UserId);
+    if (!times)
         throw BadRequest(result::UserNotFound, "no such user");
-    qint64 total = q.value(1).toLongLong();
+    qint64 total = times->TotalLoggedSeconds;
     const auto it = FLoginStart.find(ctx.Sess().ConnectionId);
     if (it != FLoginStart.end())
         total += it->second.secsTo(QDateTime::currentDateTimeUtc()); // the running session counts too
-    const QDateTime last = QDateTime::fromString(q.value(0).toString(), Qt::ISODate);
+    const QDateTime &last = times->LastLoginAt;
     ReplyBuilder r = ctx.NewReply();
     r.Command("uogetstatistics", result::Ok)
         .Attr("lastloggedtime", last.isValid()
@@ -281,16 +215,14 @@ void AccountsModule::Do_GetStatistics(RequestContext &ctx)
 
 void AccountsModule::Do_UpdateProfile(RequestContext &ctx)
 {
-    const std::string first = ctx.Text("firstname", AccountRules::MaxName);
-    const std::string last = ctx.Text("lastname", AccountRules::MaxName);
-    const std::string location = ctx.Text("location", AccountRules::MaxLocation);
-    const std::int32_t avatar = ctx.Int("avatarid", 0, 1000000);
-    const std::int32_t sex = ctx.Int("sexid", 1, 2);
-    const bool showLocation = ctx.Flag("showlocation");
-    ctx.Db().Exec(
-        QStringLiteral("UPDATE users SET first_name = ?, last_name = ?, location = ?, avatar_id = ?,"
-                       " sex_id = ?, show_location = ? WHERE id = ?"),
-        {Q(first), Q(last), Q(location), avatar, sex, showLocation ? 1 : 0, ctx.Sess().UserId});
+    AccountStore::ProfileChange change;
+    change.FirstName = ctx.Text("firstname", AccountRules::MaxName);
+    change.LastName = ctx.Text("lastname", AccountRules::MaxName);
+    change.Location = ctx.Text("location", AccountRules::MaxLocation);
+    change.AvatarId = ctx.Int("avatarid", 0, 1000000);
+    change.SexId = ctx.Int("sexid", 1, 2);
+    change.ShowLocation = ctx.Flag("showlocation");
+    AccountStore(ctx.Db()).ChangeProfile(ctx.Sess().UserId, change);
     ctx.ReplyResult(result::Ok);
 }
 
@@ -304,8 +236,7 @@ void AccountsModule::Do_ChangeEmail(RequestContext &ctx)
     if (store.EmailTaken(email, me))
         throw BadRequest(result::EmailTaken, "e-mail taken");
     const std::string code = NewValidationCode();
-    ctx.Db().Exec(QStringLiteral("UPDATE users SET email = ?, email_validated = 0 WHERE id = ?"),
-                  {Q(email), me});
+    store.ChangeEmail(me, email);
     store.IssueValidationCode(me, code);
     ctx.Services().Log.Write("e-mail validation code for user " + std::to_string(me) + " (" + email +
                              "): " + code);
@@ -355,20 +286,19 @@ void AccountsModule::Do_ValidateEmail(RequestContext &ctx)
 void AccountsModule::Do_FindPlayer(RequestContext &ctx)
 {
     const std::string name = ctx.Text("playername", 64);
-    const auto id = ctx.Db().Scalar(
-        QStringLiteral("SELECT id FROM users WHERE login_name = ? AND status = ?"), {Q(name), Active});
+    const std::optional<std::int32_t> id = AccountStore(ctx.Db()).FindActive(name);
     ReplyBuilder r = ctx.NewReply();
     if (!id) {
         r.Command("uofindplayer", 0); // the client's "not found"
         ctx.Reply(r);
         return;
     }
-    const std::optional<PlayerLocation> where = FLocator ? FLocator(id->toInt()) : std::nullopt;
+    const std::optional<PlayerLocation> where = FLocator ? FLocator(*id) : std::nullopt;
     auto e = r.Command("uofindplayer", 1);
     // The asker's own note label on the player travels with the answer (older clients
     // ignore it); nobody learns another author's notes this way.
-    e.Attr("userid", id->toInt());
-    if (const auto note = NotesStore(ctx.Db()).Find(ctx.SelfUserId(), id->toInt()); note && note->Label > 0)
+    e.Attr("userid", *id);
+    if (const auto note = NotesStore(ctx.Db()).Find(ctx.SelfUserId(), *id); note && note->Label > 0)
         e.Attr("notelabel", note->Label);
     if (where && where->ProcessId > 0)
         e.Attr("gameprocessid", where->ProcessId)

@@ -127,12 +127,8 @@ void AccountsModule::Do_Register(RequestContext &ctx)
                 throw BadRequest(result::EmailTaken, "e-mail taken");
             const std::int32_t id = again.Insert(login, hash);
             const std::string code = NewValidationCode();
-            c.Db().Exec(
-                QStringLiteral("UPDATE users SET first_name = ?, last_name = ?, email = ?, location = ?,"
-                               " show_location = ?, sex_id = ?, avatar_id = ?, affiliate_id = ?,"
-                               " advertisement_id = ? WHERE id = ?"),
-                {Q(first), Q(last), Q(email), Q(location), showLocation ? 1 : 0, sex, sex, Q(affiliate),
-                 Q(advertisement), id});
+            again.SetDetails(
+                id, {first, last, email, location, showLocation, sex, sex, affiliate, advertisement});
             again.IssueValidationCode(id, code);
             c.Services().Log.Write("e-mail validation code for user " + std::to_string(id) + " (" + email +
                                    "): " + code);
@@ -222,14 +218,11 @@ void AccountsModule::Do_ForgotPassword(RequestContext &ctx)
     if (!FPasswordChecks->Take(ctx.Sess().PeerHost))
         throw BadRequest(result::UserNotFound, "too many password requests from this address");
     // Every detail must match; the answer does not say which one did not.
-    const auto found = ctx.Db().Scalar(
-        QStringLiteral("SELECT id FROM users WHERE login_name = ? AND first_name = ? COLLATE NOCASE"
-                       " AND last_name = ? COLLATE NOCASE AND email = ? AND location = ? COLLATE NOCASE"
-                       " AND sex_id = ? AND status = ?"),
-        {Q(login), Q(first), Q(last), Q(email), Q(location), sex, AccountStore::Active});
+    const std::optional<std::int32_t> found =
+        AccountStore(ctx.Db()).FindForRecovery({login, first, last, email, location, sex});
     if (!found)
         throw BadRequest(result::UserNotFound, "details do not match an account");
-    const std::int32_t id = found->toInt();
+    const std::int32_t id = *found;
     // Only hashes are kept, so the player gets a fresh password. It goes to the mail outbox
     // (a file per message in the data folder), never to the log.
     const std::string fresh = RandomTokens::Token(8) + std::to_string(RandomTokens::Below(10));

@@ -1,5 +1,6 @@
 #include "accounts/CommunityHandlers.h"
 
+#include "accounts/AccountStore.h"
 #include "accounts/AccountsModule.h"
 #include "cashier/Ledger.h"
 #include "cashier/Money.h"
@@ -22,11 +23,6 @@ namespace cr {
 namespace {
 constexpr int LeaderBoardRows = 50;
 constexpr int AllInResetHours = 24;
-
-QString Iso(const QDateTime &t)
-{
-    return t.toUTC().toString(Qt::ISODate);
-}
 
 std::string Points(double v)
 {
@@ -98,21 +94,14 @@ void CommunityHandlers::GetLeaderBoard(RequestContext &ctx)
     const auto span = Period(type, QDate::currentDate());
     if (!span)
         throw BadRequest(result::WrongParameter, "unknown period");
-    QSqlQuery q = ctx.Db().Exec(
-        QStringLiteral("SELECT u.login_name, SUM(p.points) AS total FROM leader_points p"
-                       " JOIN users u ON u.id = p.user_id"
-                       " WHERE p.earned_at >= ? AND p.earned_at < ?"
-                       " GROUP BY p.user_id, u.login_name ORDER BY total DESC, u.login_name LIMIT ?"),
-        {Iso(span->first), Iso(span->second), LeaderBoardRows});
     ReplyBuilder r = ctx.NewReply();
     auto board = r.Command("togetleaderboard", result::Ok);
     board.Attr("requesttype", type)
         .Attr("fromtime", span->first.date().toString(Qt::ISODate).toStdString())
         .Attr("totime", span->second.date().addDays(-1).toString(Qt::ISODate).toStdString());
-    while (q.next())
-        board.Child("row")
-            .Attr("loginname", q.value(0).toString().toStdString())
-            .Attr("points", Points(q.value(1).toDouble()));
+    for (const auto &[name, points] :
+         AccountStore(ctx.Db()).LeaderBoard(span->first, span->second, LeaderBoardRows))
+        board.Child("row").Attr("loginname", name).Attr("points", Points(points));
     ctx.Reply(r);
 }
 
@@ -133,11 +122,7 @@ void CommunityHandlers::GetLeaderPoints(RequestContext &ctx)
     }
     if (to->time() == QTime(0, 0))
         to = to->addDays(1); // a bare end date counts as the whole day
-    const auto sum =
-        ctx.Db().Scalar(QStringLiteral("SELECT COALESCE(SUM(points), 0) FROM leader_points"
-                                       " WHERE user_id = ? AND earned_at >= ? AND earned_at < ?"),
-                        {ctx.Sess().UserId, Iso(*from), Iso(*to)});
-    const double points = sum ? sum->toDouble() : 0.0;
+    const double points = AccountStore(ctx.Db()).LeaderPointsOf(ctx.Sess().UserId, *from, *to);
     const std::string message = "You have " + std::to_string(static_cast<long long>(std::floor(points))) +
                                 " leader points from " + from->date().toString(Qt::ISODate).toStdString() +
                                 " to " + to->addSecs(-1).date().toString(Qt::ISODate).toStdString() + ".";
@@ -156,11 +141,8 @@ void CommunityHandlers::CustomSupport(RateLimiter &perAddress, RequestContext &c
     // each address may only leave a few messages an hour.
     if (!perAddress.Take(ctx.Sess().PeerHost))
         throw BadRequest(result::WrongRequest, "too many support messages from this address");
-    ctx.Db().Exec(QStringLiteral("INSERT INTO support_messages (user_id, subject, message, created_at)"
-                                 " VALUES (?, ?, ?, ?)"),
-                  {ctx.Sess().UserId, QString::fromStdString(subject), QString::fromStdString(message),
-                   Iso(QDateTime::currentDateTimeUtc())});
-    ctx.Services().Log.Write("support message " + std::to_string(ctx.Db().LastInsertId()) + " from user " +
+    const qint64 id = AccountStore(ctx.Db()).AddSupportMessage(ctx.Sess().UserId, subject, message);
+    ctx.Services().Log.Write("support message " + std::to_string(id) + " from user " +
                              std::to_string(ctx.Sess().UserId));
     ctx.ReplyResult(result::Ok);
 }
@@ -168,18 +150,17 @@ void CommunityHandlers::CustomSupport(RateLimiter &perAddress, RequestContext &c
 void CommunityHandlers::ResetAllIn(RequestContext &ctx)
 {
     const std::int32_t me = ctx.Sess().UserId;
-    QSqlQuery q =
-        ctx.Db().Exec(QStringLiteral("SELECT all_ins_left, all_ins_reset_at FROM users WHERE id = ?"), {me});
-    if (!q.next())
+    AccountStore store(ctx.Db());
+    const std::optional<AccountStore::AllIns> allIns = store.AllInsOf(me);
+    if (!allIns)
         throw BadRequest(result::UserNotFound, "no such user");
-    if (q.value(0).toInt() >= 1)
+    if (allIns->Left >= 1)
         throw BadRequest(result::WrongRequest, "all-ins left");
-    const QDateTime last = QDateTime::fromString(q.value(1).toString(), Qt::ISODate);
+    const QDateTime &last = allIns->ResetAt;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (last.isValid() && last.secsTo(now) < AllInResetHours * 3600)
         throw BadRequest(result::WrongRequest, "reset once a day");
-    ctx.Db().Exec(QStringLiteral("UPDATE users SET all_ins_left = ?, all_ins_reset_at = ? WHERE id = ?"),
-                  {AllInsPerReset, Iso(now), me});
+    store.ResetAllIns(me, AllInsPerReset, now);
     ReplyBuilder r = ctx.NewReply();
     r.Command("apresetallin", result::Ok).Attr("leftallins", AllInsPerReset);
     ctx.Reply(r);
@@ -196,28 +177,20 @@ void CommunityHandlers::TransferMoneyTo(RequestContext &ctx)
     if (QString::fromStdString(from).compare(QString::fromStdString(ctx.Sess().LoginName),
                                              Qt::CaseInsensitive) != 0)
         throw BadRequest(result::WrongRequest, "transfer from another player");
-    const auto target =
-        ctx.Db().Scalar(QStringLiteral("SELECT id FROM users WHERE login_name = ? AND status = 0"),
-                        {QString::fromStdString(to)});
+    AccountStore store(ctx.Db());
+    const std::optional<std::int32_t> target = store.FindActive(to);
     if (!target)
         throw BadRequest(result::UserNotFound, "no such recipient");
-    if (target->toInt() == me)
+    if (*target == me)
         throw BadRequest(result::WrongParameter, "transfer to oneself");
     // Orders are paid in real money later; an order the balance cannot cover, together with
     // the orders still open, is refused now rather than stored.
     const std::int64_t available =
         Ledger(ctx.Db()).BalanceOf(me, static_cast<int>(CurrencyType::Real)).Available;
-    const auto open = ctx.Db().Scalar(
-        QStringLiteral(
-            "SELECT COALESCE(SUM(amount), 0) FROM transfer_orders WHERE user_id = ? AND status = ?"),
-        {me, QStringLiteral("ordered")});
-    const std::int64_t ordered = open ? open->toLongLong() : 0;
+    const std::int64_t ordered = store.OpenTransferOrders(me);
     if (Money::FromWhole(ordered + amount) > available)
         throw BadRequest(result::NotEnoughMoney, "transfer larger than the balance");
-    ctx.Db().Exec(QStringLiteral("INSERT INTO transfer_orders (user_id, amount, transfer_from, transfer_to,"
-                                 " to_user_id, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
-                  {me, amount, QString::fromStdString(from), QString::fromStdString(to), target->toInt(),
-                   Iso(QDateTime::currentDateTimeUtc())});
+    store.AddTransferOrder(me, amount, from, to, *target);
     ctx.ReplyResult(result::Ok);
 }
 
