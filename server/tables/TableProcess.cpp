@@ -1,5 +1,6 @@
 #include "tables/TableProcess.h"
 
+#include "accounts/AccountStore.h"
 #include "engine/SecureRandom.h"
 #include "files/FileStore.h"
 #include "lobby/TableDirectory.h"
@@ -76,10 +77,7 @@ SeatFace TableProcess::HumanFace(std::int32_t userId) const
 {
     SeatFace face;
     face.UserId = userId;
-    QSqlQuery q = FHost.Services.Db.Exec(
-        QStringLiteral("SELECT location, show_location FROM users WHERE id = ?"), {userId});
-    if (q.next() && q.value(1).toInt() != 0)
-        face.City = q.value(0).toString().toStdString();
+    face.City = AccountStore(FHost.Services.Db).ShownLocation(userId);
     if (FHost.Services.Files)
         if (const auto logo = FHost.Services.Files->PlayerLogo(userId))
             face.Avatar = logo->Version;

@@ -1,4 +1,5 @@
 // The game actions a table view sends: entering, seats, decisions, chips and chat.
+#include "accounts/AccountStore.h"
 #include "accounts/PasswordHasher.h"
 #include "cashier/Money.h"
 #include "protocol/ServerLog.h"
@@ -293,9 +294,7 @@ void TableProcess::Chat(const TableRequester &who, pugi::xml_node action)
     if (text.empty() || text.size() > MaxChatBytes ||
         std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
         throw Refusal{BadAction, "That chat line cannot be sent."};
-    const auto allowed =
-        FHost.Services.Db.Scalar(QStringLiteral("SELECT chat_allowed FROM users WHERE id = ?"), {who.UserId});
-    if (!allowed || allowed->toInt() == 0)
+    if (!AccountStore(FHost.Services.Db).ChatAllowed(who.UserId))
         throw Refusal{ChatNotAllowed, "Chat is switched off for your account."};
     pugi::xml_document doc;
     pugi::xml_node e = doc.append_child("chat");

@@ -1,6 +1,7 @@
 // A Mini-Tourney's table before its start: the lobby lists it like a cash table, the view opens
 // it by its id, and taking a seat registers (buy-in and fee through the ledger); robots take the
 // free seats, and the full table starts as the tournament's one table under the same id.
+#include "accounts/AccountStore.h"
 #include "cashier/Money.h"
 #include "protocol/BadRequest.h"
 #include "protocol/ConnectionHub.h"
@@ -145,12 +146,7 @@ void Tournament::MiniAction(std::uint64_t connectionId, std::int32_t userId, con
             return MiniSend(connectionId, ErrorText(7, "No such seat."));
         if (FMiniTable->Seat(seat).FOccupied)
             return MiniSend(connectionId, ErrorText(5, "This seat is taken."));
-        std::string city;
-        if (const auto row = FHost.Services.Db.Scalar(
-                QStringLiteral(
-                    "SELECT CASE WHEN show_location <> 0 THEN location ELSE '' END FROM users WHERE id = ?"),
-                {userId}))
-            city = row->toString().toStdString();
+        const std::string city = AccountStore(FHost.Services.Db).ShownLocation(userId);
         try {
             Register(userId, login, city, {});
         } catch (const BadRequest &e) {

@@ -1,5 +1,6 @@
 #include "tournaments/TournamentsModule.h"
 
+#include "accounts/AccountStore.h"
 #include "accounts/AccountsModule.h"
 #include "config/ServerConfig.h"
 #include "engine/SecureRandom.h"
@@ -347,12 +348,7 @@ void TournamentsModule::DoRegister(RequestContext &ctx, Tournament &t)
 {
     const std::string password = ctx.Has("password") ? ctx.Text("password", 64, false) : std::string();
     const Session &s = ctx.Sess();
-    std::string city;
-    if (const auto row = ctx.Db().Scalar(
-            QStringLiteral(
-                "SELECT CASE WHEN show_location <> 0 THEN location ELSE '' END FROM users WHERE id = ?"),
-            {s.UserId}))
-        city = row->toString().toStdString();
+    const std::string city = AccountStore(ctx.Db()).ShownLocation(s.UserId);
     t.Register(s.UserId, s.LoginName, city, password);
     ReplyBuilder r = ctx.NewReply();
     r.Command("toregister", result::Ok).Attr("tournamentid", t.Id());

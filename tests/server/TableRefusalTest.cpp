@@ -237,3 +237,27 @@ TEST(TableRefusal, DecisionsTheRulesRefuseKeepTheirTextAndTheTurn)
     me.Game("<act type=\"fold\"/>");
     EXPECT_TRUE(WaitFor([&] { return table.Engine().ActorSeat() != seat; }));
 }
+
+// The account's chat permission is read when a line is sent: switched off, the line is refused
+// and nobody hears it; switched on again, it is heard.
+TEST(TableRefusal, ChatNeedsTheAccountsPermission)
+{
+    TableRig rig(42, cr::TableTiming{3600000, 3600000});
+    ASSERT_TRUE(rig.Ok);
+    TablePlayer me(rig.Server.Server(), NoLimitTable);
+    ASSERT_TRUE(me.Login("demo2", "demo2pass"));
+    me.CheckEnter();
+    ASSERT_TRUE(me.Until("procinit").Node);
+
+    rig.Db().Exec(QStringLiteral("UPDATE users SET chat_allowed = 0 WHERE id = ?"), {me.UserId()});
+    me.Game("<chat text=\"hello\"/>");
+    const GameElement error = me.Until("error");
+    ASSERT_TRUE(error.Node);
+    EXPECT_EQ(error.Int("code"), cr::TableProcess::ChatNotAllowed);
+
+    rig.Db().Exec(QStringLiteral("UPDATE users SET chat_allowed = 1 WHERE id = ?"), {me.UserId()});
+    me.Game("<chat text=\"hello again\"/>");
+    const GameElement chat = me.Until("chat");
+    ASSERT_TRUE(chat.Node);
+    EXPECT_EQ(chat.Str("text"), "hello again");
+}
