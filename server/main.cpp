@@ -35,7 +35,8 @@ int main(int argc, char **argv)
             "[--listen-plain PORT] [--listen-blowfish PORT] [--listen-tls PORT] "
             "[--listen-http PORT] [--table-views DIR] [--system-files DIR] [--seed N] "
             "[--robot-delay MS] [--live-tables N]\n"
-            "       cardroomd [--config FILE] [--data-dir DIR] avatars list|approve ID|reject ID\n",
+            "       cardroomd [--config FILE] [--data-dir DIR] [--database URL] avatars list|approve "
+            "ID|reject ID\n",
             qPrintable(error));
         return 2;
     }

@@ -15,13 +15,10 @@ bool AvatarAdmin::TakeAction(QStringList &args, QStringList &action)
     const qsizetype at = args.indexOf(QStringLiteral("avatars"));
     if (at < 1) // args[0] is the program
         return false;
-    action = args.mid(at + 1, 2);
-    args = args.mid(0, at) + args.mid(at + 1 + action.size());
-    // "list" takes no id: what followed it belongs to the other options.
-    if (!action.isEmpty() && action[0] == QLatin1String("list") && action.size() > 1) {
-        args.append(action.mid(1));
-        action = action.mid(0, 1);
-    }
+    // "list" takes no id: what follows it are options, kept in their order.
+    const QStringList rest = args.mid(at + 1);
+    action = rest.mid(0, rest.value(0) == QLatin1String("list") ? 1 : 2);
+    args = args.mid(0, at) + rest.mid(action.size());
     return true;
 }
 
@@ -30,7 +27,8 @@ int AvatarAdmin::Run(const ServerConfig &config, const QStringList &action, std:
     const QString verb = action.value(0);
     if (verb != QLatin1String("list") && verb != QLatin1String("approve") &&
         verb != QLatin1String("reject")) {
-        std::fprintf(err, "usage: cardroomd [--data-dir DIR] avatars list|approve ID|reject ID\n");
+        std::fprintf(err, "usage: cardroomd [--config FILE] [--data-dir DIR] [--database URL] avatars "
+                          "list|approve ID|reject ID\n");
         return 2;
     }
     Database db;

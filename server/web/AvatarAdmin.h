@@ -7,8 +7,9 @@ namespace cr {
 
 struct ServerConfig;
 
-// The operator's command line for uploads, run against a data folder (the server may be
-// running on it): "avatars list" prints the pictures waiting for approval, the decided ones
+// The operator's command line for uploads, run against the server's database (--database, the
+// config file's, or cardroom.db in the data folder) and data folder; the server may be running
+// on them: "avatars list" prints the pictures waiting for approval, the decided ones
 // and the stored log files; "avatars approve ID" and "avatars reject ID" decide one picture.
 // A running server makes an approved picture the player's logo within a second; a stopped one
 // does it when it starts.

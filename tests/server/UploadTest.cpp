@@ -393,7 +393,8 @@ TEST_F(Upload, TheOperatorCommandListsApprovesAndRejects)
     ASSERT_TRUE(cr::AvatarAdmin::TakeAction(args, action));
     EXPECT_EQ(action, QStringList{"list"});
     EXPECT_EQ(args, (QStringList{"cardroomd", "--data-dir", Server.DataDir()}));
-    cr::ServerConfig config = TestConfig(Server.DataDir());
+    // The server's own settings: its database may be PostgreSQL (CR_TEST_STORE), not a file.
+    const cr::ServerConfig config = Server.Server().Config();
     const auto run = [&](const QStringList &a, std::string *printed) {
         std::FILE *out = std::tmpfile();
         std::FILE *err = std::tmpfile();
@@ -423,6 +424,61 @@ TEST_F(Upload, TheOperatorCommandListsApprovesAndRejects)
     EXPECT_EQ(ServedLogo(player, &version), Fixture("face60.jpg"));
     EXPECT_EQ(run({"reject", QString::number(id)}, &printed), 1); // already decided
 }
+
+namespace {
+
+struct OperatorArgs {
+    const char *Label;
+    QStringList Args;
+    QStringList Action;
+    QString Database; // what the action runs against
+};
+
+class OperatorCommandLine : public ::testing::TestWithParam<OperatorArgs> {};
+
+const QString PgUrl = QStringLiteral("postgresql://op@db.example:5433/room");
+
+} // namespace
+
+// The action comes off the command line wherever the options stand, and the options that are
+// left (the database above all) are read as the server reads them.
+TEST_P(OperatorCommandLine, FindsTheActionAndTheServersDatabase)
+{
+    QStringList args = GetParam().Args;
+    QStringList action;
+    ASSERT_TRUE(cr::AvatarAdmin::TakeAction(args, action));
+    EXPECT_EQ(action, GetParam().Action);
+    cr::ServerConfig config;
+    QString error;
+    ASSERT_TRUE(config.ApplyArguments(args, &error)) << error.toStdString();
+    EXPECT_EQ(config.DataDir, QStringLiteral("/srv/room"));
+    EXPECT_EQ(config.DatabasePath(), GetParam().Database);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OperatorCommandLine,
+    ::testing::Values(
+        OperatorArgs{"OptionsFirst",
+                     {"cardroomd", "--data-dir", "/srv/room", "--database", PgUrl, "avatars", "list"},
+                     {"list"},
+                     PgUrl},
+        OperatorArgs{"OneOptionAfterList",
+                     {"cardroomd", "--data-dir", "/srv/room", "avatars", "list", "--database", PgUrl},
+                     {"list"},
+                     PgUrl},
+        OperatorArgs{"OptionsAfterList",
+                     {"cardroomd", "avatars", "list", "--database", PgUrl, "--data-dir", "/srv/room"},
+                     {"list"},
+                     PgUrl},
+        OperatorArgs{"OptionsAfterTheId",
+                     {"cardroomd", "avatars", "approve", "7", "--data-dir", "/srv/room", "--database", PgUrl},
+                     {"approve", "7"},
+                     PgUrl},
+        OperatorArgs{"NoDatabaseMeansTheDataFolder",
+                     {"cardroomd", "--data-dir", "/srv/room", "avatars", "reject", "3"},
+                     {"reject", "3"},
+                     "/srv/room/cardroom.db"}),
+    [](const ::testing::TestParamInfo<OperatorArgs> &info) { return std::string(info.param.Label); });
 
 class AutoApproval : public Upload {
 protected:
