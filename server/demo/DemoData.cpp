@@ -1,5 +1,6 @@
 #include "demo/DemoData.h"
 
+#include "accounts/AccountStore.h"
 #include "accounts/AccountsModule.h"
 #include "cashier/Ledger.h"
 #include "cashier/Money.h"
@@ -147,8 +148,8 @@ std::vector<LobbyTournament> DemoTournaments(std::int64_t nowMs)
         {602, 1, "Nightly Hold'em", 1, LimitKind::NoLimit, 2, Money::FromWhole(20), Money::FromWhole(2),
          3 * HourMs, 0, 0},
         {603, 1, "Nightly Satellite", 1, LimitKind::NoLimit, 2, Money::FromWhole(2), 2000, HourMs, 100, 602},
-        {604, 1, "Omaha Weekly", 3, LimitKind::Pot, 2, Money::FromWhole(50), Money::FromWhole(5),
-         24 * HourMs, 0, 0},
+        {604, 1, "Omaha Weekly", 3, LimitKind::Pot, 2, Money::FromWhole(50), Money::FromWhole(5), 24 * HourMs,
+         0, 0},
     };
     std::vector<LobbyTournament> out;
     for (const Plan &p : plans) {
@@ -172,9 +173,8 @@ std::vector<LobbyTournament> DemoTournaments(std::int64_t nowMs)
 
 std::int32_t ExistingUser(Database &db, const std::string &name)
 {
-    const auto id = db.Scalar(QStringLiteral("SELECT id FROM users WHERE login_name = ?"),
-                              {QString::fromStdString(name)});
-    return id ? id->toInt() : 0;
+    const std::optional<AccountStore::LoginRow> row = AccountStore(db).FindLogin(name);
+    return row ? row->Id : 0;
 }
 
 void FundDemoAccount(Database &db, std::int32_t userId, int index)

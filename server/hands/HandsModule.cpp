@@ -1,6 +1,7 @@
 #include "hands/HandsModule.h"
 
 #include "HandHistoryText.h"
+#include "accounts/AccountStore.h"
 #include "config/ServerConfig.h"
 #include "protocol/BadRequest.h"
 #include "protocol/CommandRegistry.h"
@@ -193,14 +194,14 @@ void HandsModule::Do_RequestHandHistory(RequestContext &ctx)
     if (body.empty())
         body = "You have no recorded hands yet.\n";
 
-    const auto email = ctx.Db().Scalar(QStringLiteral("SELECT email FROM users WHERE id = ?"), {me});
+    const std::optional<AccountStore::Profile> account = AccountStore(ctx.Db()).ProfileOf(me);
     const QDir outbox(QDir(ctx.Services().Config.DataDir).filePath(QStringLiteral("mail")));
     outbox.mkpath(QStringLiteral("."));
     const QString file = outbox.filePath(
         QStringLiteral("handhistory-%1-%2.txt").arg(me).arg(QDateTime::currentMSecsSinceEpoch()));
     QSaveFile out(file);
     const QByteArray mail = (QStringLiteral("To: %1\nSubject: Your CorvalenPoker hand history\n\n")
-                                 .arg(email ? email->toString() : QString())
+                                 .arg(account ? QString::fromStdString(account->Email) : QString())
                                  .toUtf8() +
                              QByteArray::fromStdString(body));
     if (!out.open(QIODevice::WriteOnly) || out.write(mail) != mail.size() || !out.commit())
