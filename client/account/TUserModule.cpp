@@ -11,7 +11,6 @@
 #include "core/TSettingsStore.h"
 #include "lobby/TLobbyModule.h"
 #include "net/TParserModule.h"
-#include "tables/TProcessModule.h"
 
 #include <array>
 #include <exception>
@@ -117,12 +116,10 @@ TUserModule::TUserModule(QObject *parent) : QObject(parent)
     setObjectName(QStringLiteral("UserModule"));
     DataModuleCreate();
     UserModule = this;
-    ConnectOtherModules();
 }
 
 TUserModule::~TUserModule()
 {
-    DisconnectOtherModules();
     DataModuleDestroy();
     if (UserModule == this)
         UserModule = nullptr;
@@ -153,71 +150,6 @@ void TUserModule::DataModuleDestroy()
 
 // Joins the modules that exist already; the lobby, the process module and the session
 // module reach the account through these hooks.
-void TUserModule::ConnectOtherModules()
-{
-    if (ParserModule) {
-        ParserModule->RegisterRoute("user", [this](const pugi::xml_node &Node) { RunCommand(Node); });
-        ParserModule->SetUserIDSource([this] { return FUserID; });
-    }
-    if (SessionModule) {
-        SessionModule->UserLoggedIn = [this] { return FLogged; };
-        SessionModule->LogoutUser.Set(this, [this] { Logout(); });
-        SessionModule->AutoLogin.Set(this, [this] { AutoLogin(); });
-    }
-    if (LobbyModule) {
-        auto &l = LobbyModule->Hooks();
-        l.AutoLogin.Set(this, [this] { AutoLogin(); });
-        l.SetLastPlayChipsRequest.Set(this, [this](TDateTime Value) { SetLastPlayChipsRequest(Value); });
-        l.ShowLogin.Set(this, [this] { ShowLogin(); });
-        l.NewUser.Set(this, [this] { NewUser(); });
-        l.ShowTransferFunds.Set(this, [this] { ShowTransferFunds(); });
-        l.ShowFindPlayer.Set(this, [this] { ShowFindPlayer(); });
-        l.ShowChangeProfile.Set(this, [this] { ShowChangeProfile(); });
-        l.ShowChangePlayerImage.Set(this, [this] { ShowChangePlayerImage(); });
-        l.ShowValidateEmail.Set(this, [this] { ShowValidateEmail(); });
-        l.ShowChangePassword.Set(this, [this] { ShowChangePassword(); });
-        l.ShowLeaderBoard.Set(this, [this](const QString &Period) { ShowLeaderBoard(Period); });
-        l.ShowTournLeaderPoints.Set(this, [this] { ShowTournLeaderPoints(); });
-        l.UserID = [this] { return FUserID; };
-    }
-    if (ProcessModule) {
-        auto &p = ProcessModule->Hooks();
-        p.Logged = [this] { return FLogged; };
-        p.UserID = [this] { return FUserID; };
-        p.LoginName = [this] { return FLoginName; };
-        p.ChatAllowed = [this] { return FChatAllowed; };
-        p.AllInsLeft = [this] { return FAllInsLeft; };
-        p.CaptionSuffix = [this] { return GetCaptionSuffix(); };
-        p.ShowLogin.Set(this, [this] { ShowLogin(); });
-        p.SetAfterLoginAction.Set(this,
-                                  [this](Action AfterLogin) { SetAfterLoginAction(std::move(AfterLogin)); });
-    }
-}
-
-void TUserModule::DisconnectOtherModules()
-{
-    if (ParserModule) {
-        ParserModule->UnregisterRoute("user");
-        ParserModule->SetUserIDSource(nullptr);
-    }
-    if (SessionModule) {
-        SessionModule->UserLoggedIn = nullptr;
-        SessionModule->LogoutUser.Clear();
-        SessionModule->AutoLogin.Clear();
-    }
-    if (LobbyModule)
-        LobbyModule->Hooks().UserID = [] { return 0; };
-    if (ProcessModule) {
-        auto &p = ProcessModule->Hooks();
-        p.Logged = nullptr;
-        p.UserID = nullptr;
-        p.LoginName = nullptr;
-        p.ChatAllowed = nullptr;
-        p.AllInsLeft = nullptr;
-        p.CaptionSuffix = nullptr;
-    }
-}
-
 void TUserModule::SetCredentialVault(std::unique_ptr<cr::CredentialVault> Vault)
 {
     FVault = std::move(Vault);

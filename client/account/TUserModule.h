@@ -206,8 +206,6 @@ public:
 private:
     void DataModuleCreate();
     void DataModuleDestroy();
-    void ConnectOtherModules();
-    void DisconnectOtherModules();
     void AfterLogin();
     // Runs Work when logged in; otherwise keeps Self as the deferred action and shows login.
     void LoginFirst(const Action &Self, const Action &Work);

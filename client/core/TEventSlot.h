@@ -29,6 +29,9 @@ public:
 
     bool IsSet() const { return FHandler && (!FHasOwner || !FOwner.isNull()); }
 
+    // Whether Owner set the handler now in the slot.
+    bool IsOwnedBy(const QObject *Owner) const { return FHandler && FHasOwner && FOwner.data() == Owner; }
+
     // Calls the handler when set; returns whether it was called.
     template <typename... CallArgs> bool operator()(CallArgs &&...args) const
     {

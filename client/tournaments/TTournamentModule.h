@@ -24,7 +24,7 @@
 //
 // A module: no window header is included. The lobby window of each tournament comes
 // from the factory in Links, which the windows library installs; the other modules are
-// reached through Links as well (TournamentLinks joins them in the application).
+// reached through Links as well (the application's ClientLinks joins them).
 class TTournamentModule : public QObject {
     Q_OBJECT
 public:

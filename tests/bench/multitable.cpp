@@ -12,20 +12,14 @@
 #define CR_BIN_DIR ""
 #include "E2EProcess.h"
 
-#include "app/AppBuilder.h"
-#include "core/AppOptions.h"
+#include "account/TUserModule.h"
+#include "app/forms/ClientApplication.h"
 #include "core/TDataList.h"
-#include "core/TLogger.h"
 #include "core/TSessionModule.h"
-#include "files/TFileManagerModule.h"
 #include "lobby/TLobbyModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
-#include "net/TParserModule.h"
-#include "net/TTCPSocketModule.h"
 #include "tables/TProcessModule.h"
 #include "tables/forms/TProcessForm.h"
 #include "tables/forms/TableViewSandbox.h"
-#include "tables/forms/TableWindowFactory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,6 +31,7 @@
 #include <QWebEngineView>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -183,22 +178,15 @@ int main(int argc, char **argv)
         ini.setValue(QStringLiteral("ssl"), 0);
         ini.setValue(QStringLiteral("HideWelcomeMessage"), QStringLiteral("1"));
     }
-    cr::AppOptions::SetDataDir(clientDir.path() + QLatin1Char('/'));
-    cr::AppOptions::SetSettingsFile(settingsFile);
-    cr::AppBuilder builder;
-    builder.Create(SessionModule);
-    SessionModule->QuitApplication = [] {};
-    builder.Open([] { Logger.Open(cr::AppOptions::DataDir(), SessionModule->Settings()); },
-                 [] { Logger.Close(); });
-    builder.Create(TCPSocketModule);
-    builder.Create(ParserModule);
-    builder.Create(FileManagerModule);
-    builder.Create(ThemeEngineModule);
-    builder.Create(LobbyModule);
-    SessionModule->AttachProtocol();
-    builder.Create(ProcessModule);
-    cr::TableWindowFactory::Install(*ProcessModule);
-    SessionModule->StartApplication();
+    // The whole client, as the program builds it.
+    cr::ClientApplication::Options options;
+    options.DataDir = clientDir.path() + QLatin1Char('/');
+    options.SettingsFile = settingsFile;
+    options.ShowSplash = false;
+    options.UseCredentialStore = false;
+    options.QuitApplication = [] {};
+    std::unique_ptr<cr::ClientApplication> client = cr::BuildApplication(options);
+    client->Start();
 
     if (!WaitFor(
             [] {
@@ -209,19 +197,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the client did not reach the lobby\n");
         return 1;
     }
-    int userID = 0;
-    ParserModule->RegisterRoute("user", [&userID](const pugi::xml_node &Node) {
-        const pugi::xml_node login = Node.child("uologin");
-        if (login && login.attribute("result").as_int(-1) == 0)
-            userID = login.attribute("userid").as_int();
-    });
-    ParserModule->SetUserIDSource([&userID] { return userID; });
-    auto &links = ProcessModule->Hooks();
-    links.Logged = [&userID] { return userID > 0; };
-    links.UserID = [&userID] { return userID; };
-    links.LoginName = [] { return QStringLiteral("demo1"); };
-    ParserModule->Send_Login(QStringLiteral("demo1"), QStringLiteral("demo1pass"));
-    if (!WaitFor([&userID] { return userID > 0; }, 15000)) {
+    UserModule->Login(QStringLiteral("demo1"), QStringLiteral("demo1pass"), false);
+    if (!WaitFor([] { return UserModule->Logged(); }, 15000)) {
         std::fprintf(stderr, "the demo player could not log in\n");
         return 1;
     }
@@ -275,6 +252,6 @@ int main(int argc, char **argv)
     WaitFor([] { return ProcessModule->Processes().empty(); }, 30000);
     Settle(5000);
     Report("every table closed again", Measure(serverPid));
-    builder.DestroyAll();
+    client.reset();
     return 0;
 }

@@ -1,17 +1,13 @@
 // The account path against a real cardroomd over loopback, with the client's modules
 // in this process: register a new account, log out, start again and be logged in
 // from the remembered login, change the password and log in with the new one.
+#include "E2EClient.h"
 #include "E2EProcess.h"
 
 #include "account/TUserModule.h"
-#include "core/AppOptions.h"
 #include "core/TDataList.h"
 #include "core/TSessionModule.h"
 #include "core/TSettingsStore.h"
-#include "files/TFileManagerModule.h"
-#include "lobby/TLobbyModule.h"
-#include "net/TParserModule.h"
-#include "net/TTCPSocketModule.h"
 
 #include "RecordingPresenter.h"
 
@@ -30,42 +26,17 @@ using cr::test::WaitFor;
 
 constexpr int Patience = 30000;
 
-// The modules of one client run, built in start-up order and taken down in reverse.
+// One run of the client, built as the program builds it, taken down at the end of the scope.
 struct ClientRun {
-    explicit ClientRun(const QString &Dir)
+    explicit ClientRun(const QString &Dir, RecordingPresenter &Presenter)
     {
-        cr::AppOptions::SetDataDir(Dir + QLatin1Char('/'));
-        cr::AppOptions::SetSettingsFile(Dir + QStringLiteral("/settings.ini"));
-        session = std::make_unique<TSessionModule>();
-        SessionModule = session.get();
-        session->QuitApplication = [] {};
-        socket = std::make_unique<TTCPSocketModule>();
-        TCPSocketModule = socket.get();
-        parser = std::make_unique<TParserModule>();
-        ParserModule = parser.get();
-        files = std::make_unique<TFileManagerModule>();
-        FileManagerModule = files.get();
-        lobby = std::make_unique<TLobbyModule>();
-        session->AttachProtocol();
-        user = std::make_unique<TUserModule>();
-        // A test machine has no desktop credential store: the enciphered settings.
-        user->SetCredentialVault(nullptr);
-        session->StartApplication();
-    }
-
-    ~ClientRun()
-    {
-        user.reset();
-        lobby.reset();
-        FileManagerModule = nullptr;
-        files.reset();
-        ParserModule = nullptr;
-        parser.reset();
-        TCPSocketModule = nullptr;
-        socket.reset();
-        SessionModule = nullptr;
-        session.reset();
-        cr::AppOptions::Reset();
+        cr::ClientApplication::Options options =
+            cr::test::ClientOptions(Dir, Dir + QStringLiteral("/settings.ini"));
+        options.Presenter = &Presenter;
+        client = cr::BuildApplication(options);
+        session = SessionModule;
+        user = UserModule;
+        client->Start();
     }
 
     bool Working()
@@ -77,12 +48,9 @@ struct ClientRun {
         return WaitFor([this] { return user->Logged(); }, Patience);
     }
 
-    std::unique_ptr<TSessionModule> session;
-    std::unique_ptr<TTCPSocketModule> socket;
-    std::unique_ptr<TParserModule> parser;
-    std::unique_ptr<TFileManagerModule> files;
-    std::unique_ptr<TLobbyModule> lobby;
-    std::unique_ptr<TUserModule> user;
+    std::unique_ptr<cr::ClientApplication> client;
+    TSessionModule *session = nullptr;
+    TUserModule *user = nullptr;
 };
 
 TEST(AccountE2E, RegisterRememberAutoLoginAndChangePassword)
@@ -91,17 +59,12 @@ TEST(AccountE2E, RegisterRememberAutoLoginAndChangePassword)
     ASSERT_TRUE(server.Start());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    {
-        QSettings ini(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
-        ini.setValue(QStringLiteral("port"), QString::number(server.Port("plain")));
-        ini.setValue(QStringLiteral("ssl"), QStringLiteral("0"));
-    }
+    cr::test::AimClient(dir.filePath(QStringLiteral("settings.ini")), server.Port("plain"));
     RecordingPresenter presenter;
     const QString name = QStringLiteral("e2e%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
 
     {
-        ClientRun run(dir.path());
+        ClientRun run(dir.path(), presenter);
         ASSERT_TRUE(run.Working()) << server.Output().toStdString();
         run.user->Register(name, QStringLiteral("first1"), 2, true, QStringLiteral("Oslo"),
                            QStringLiteral("e2e@example.org"), QStringLiteral("Lee"), QStringLiteral("Ann"));
@@ -118,7 +81,7 @@ TEST(AccountE2E, RegisterRememberAutoLoginAndChangePassword)
 
     // Next start: the remembered login is used as soon as the lobby starts.
     {
-        ClientRun run(dir.path());
+        ClientRun run(dir.path(), presenter);
         ASSERT_TRUE(run.Working());
         ASSERT_TRUE(run.LoggedIn());
         EXPECT_EQ(run.user->LoginName(), name);

@@ -1,22 +1,17 @@
 // The cashier against a real cardroomd over loopback, with the client's modules and
 // cashier windows in this process: a demo player buys chips with a test card, the
 // cashier window shows the new balance and the history lists the deposit.
+#include "E2EClient.h"
 #include "E2EProcess.h"
 
 #include "account/TUserModule.h"
-#include "cashier/CashierLinks.h"
 #include "cashier/TCashierModule.h"
 #include "cashier/forms/TCashierForm.h"
 #include "cashier/forms/TDepositForm.h"
 #include "cashier/forms/TTransactionHistoryForm.h"
-#include "core/AppOptions.h"
 #include "core/TConversions.h"
 #include "core/TDataList.h"
 #include "core/TSessionModule.h"
-#include "files/TFileManagerModule.h"
-#include "lobby/TLobbyModule.h"
-#include "net/TParserModule.h"
-#include "net/TTCPSocketModule.h"
 
 #include "RecordingPresenter.h"
 
@@ -44,34 +39,19 @@ TEST(CashierE2E, DepositWithATestCardShowsInBalanceAndHistory)
     ASSERT_TRUE(server.Start());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    {
-        QSettings ini(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
-        ini.setValue(QStringLiteral("port"), QString::number(server.Port("plain")));
-        ini.setValue(QStringLiteral("ssl"), QStringLiteral("0"));
-    }
+    cr::test::AimClient(dir.filePath(QStringLiteral("settings.ini")), server.Port("plain"));
     RecordingPresenter presenter;
-    cr::AppOptions::SetDataDir(dir.path() + QLatin1Char('/'));
-    cr::AppOptions::SetSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
-    auto session = std::make_unique<TSessionModule>();
-    SessionModule = session.get();
-    session->QuitApplication = [] {};
-    auto socket = std::make_unique<TTCPSocketModule>();
-    TCPSocketModule = socket.get();
-    auto parser = std::make_unique<TParserModule>();
-    ParserModule = parser.get();
-    auto files = std::make_unique<TFileManagerModule>();
-    FileManagerModule = files.get();
-    auto lobby = std::make_unique<TLobbyModule>();
-    session->AttachProtocol();
-    auto user = std::make_unique<TUserModule>();
-    user->SetCredentialVault(nullptr);
-    auto cashier = std::make_unique<TCashierModule>();
-    cr::CashierLinks::Attach(*cashier, user.get(), lobby.get(), nullptr);
-    auto cashierForm = std::make_unique<TCashierForm>();
-    auto historyForm = std::make_unique<TTransactionHistoryForm>();
-    auto depositForm = std::make_unique<TDepositForm>();
-    session->StartApplication();
+    cr::ClientApplication::Options options =
+        cr::test::ClientOptions(dir.path(), dir.filePath(QStringLiteral("settings.ini")));
+    options.Presenter = &presenter;
+    auto client = cr::BuildApplication(options);
+    TSessionModule *session = SessionModule;
+    TUserModule *user = UserModule;
+    TCashierModule *cashier = CashierModule;
+    TCashierForm *cashierForm = CashierForm;
+    TTransactionHistoryForm *historyForm = TransactionHistoryForm;
+    TDepositForm *depositForm = DepositForm;
+    client->Start();
 
     ASSERT_TRUE(WaitFor([&] { return session->State() == ssWorking; }, Patience))
         << server.Output().toStdString();
@@ -136,22 +116,7 @@ TEST(CashierE2E, DepositWithATestCardShowsInBalanceAndHistory)
     EXPECT_EQ(newest->text(4), Conversions.Cur2Str(TCashierModule::RealMoney, 2, after));
     EXPECT_TRUE(newest->text(2).contains(QLatin1String("1111"))) << newest->text(2).toStdString();
 
-    depositForm.reset();
-    historyForm.reset();
-    cashierForm.reset();
-    cr::CashierLinks::Detach(*cashier, user.get(), lobby.get(), nullptr);
-    cashier.reset();
-    user.reset();
-    lobby.reset();
-    FileManagerModule = nullptr;
-    files.reset();
-    ParserModule = nullptr;
-    parser.reset();
-    TCPSocketModule = nullptr;
-    socket.reset();
-    SessionModule = nullptr;
-    session.reset();
-    cr::AppOptions::Reset();
+    client.reset();
 }
 
 } // namespace

@@ -41,24 +41,13 @@ protected:
     void ConfigureServer(cr::ServerConfig &Config) override { Config.RobotDelayMs = 0; }
 
     // Logs in the first demo account; returns its user id, or 0.
-    int LogIn()
+    int LogInFirstAccount()
     {
         const cr::DemoAccount &account = server->DemoAccounts().front();
-        ParserModule->RegisterRoute("user", [this](const pugi::xml_node &Node) {
-            const pugi::xml_node login = Node.child("uologin");
-            if (login && login.attribute("result").as_int(-1) == 0)
-                FUserID = login.attribute("userid").as_int();
-        });
-        ParserModule->SetUserIDSource([this] { return FUserID; });
-        auto &links = ProcessModule->Hooks();
-        links.Logged = [this] { return FUserID > 0; };
-        links.UserID = [this] { return FUserID; };
-        links.LoginName = [&account] { return QString::fromStdString(account.LoginName); };
-        if (!ParserModule->Send_Login(QString::fromStdString(account.LoginName),
-                                      QString::fromStdString(account.Password)))
-            return 0;
-        WaitFor([this] { return FUserID > 0; }, 15000);
-        return FUserID;
+        UserModule->Login(QString::fromStdString(account.LoginName), QString::fromStdString(account.Password),
+                          false);
+        WaitFor([] { return UserModule->Logged(); }, 15000);
+        return UserModule->UserID();
     }
 
     QString ProcessLog()
@@ -66,8 +55,6 @@ protected:
         Logger.Flush();
         return ReadAll(clientDir.filePath(QStringLiteral("Process.log")));
     }
-
-    int FUserID = 0;
 };
 
 void Screenshot(QWidget *Window, const QString &Name)
@@ -129,7 +116,7 @@ TEST_P(GameTypesE2E, PlaysAHandToTheShowdown)
     const GameCase &game = GetParam();
     ASSERT_TRUE(WaitFor([] { return SessionModule->State() == ssWorking; }, 30000));
     ASSERT_FALSE(server->DemoAccounts().empty());
-    ASSERT_GT(LogIn(), 0);
+    ASSERT_GT(LogInFirstAccount(), 0);
 
     LobbyModule->SelectSubCategory(game.SubCategory);
     ASSERT_TRUE(WaitFor(

@@ -2,25 +2,13 @@
 // this process against a cardroomd built with its demo data on loopback ports. The
 // lobby appears after synchronisation, every subcategory shows its list, a column
 // sorts, and a table the server adds appears in the shown list.
-#include "E2EProcess.h"
+#include "TableE2ESupport.h"
 
-#include "app/AppBuilder.h"
-#include "app/CardRoomServer.h"
-#include "config/ServerConfig.h"
 #include "lobby/LobbyModule.h"
 
-#include "core/AppOptions.h"
-#include "core/TDataList.h"
-#include "core/TLogger.h"
-#include "core/TSessionModule.h"
-#include "files/TFileManagerModule.h"
-#include "lobby/TLobbyModule.h"
 #include "lobby/forms/ProcessInfoPanel.h"
 #include "lobby/forms/ProcessListView.h"
 #include "lobby/forms/TLobbyForm.h"
-#include "lobby/forms/TThemeEngineModule.h"
-#include "net/TParserModule.h"
-#include "net/TTCPSocketModule.h"
 #include "ui/forms/TWelcomeMessageForm.h"
 
 #include <QDir>
@@ -57,61 +45,10 @@ QString FileNamePart(QString Text)
     return Text;
 }
 
-class LobbyE2E : public ::testing::Test {
+class LobbyE2E : public cr::test::TableE2EFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(serverDir.isValid());
-        ASSERT_TRUE(clientDir.isValid());
-        cr::ServerConfig config;
-        config.DataDir = serverDir.path();
-        config.PlainPort = 0;
-        config.BlowfishPort = -1;
-        config.TlsPort = -1;
-        config.HttpPort = 0;
-        config.Demo = true;
-        config.PasswordIterations = 1000;
-        config.SystemFilesDir = QStringLiteral(CR_SOURCE_DIR "/server/data/system");
-        config.TableViewsDir = QStringLiteral(CR_SOURCE_DIR "/tableviews/holdem");
-        server = std::make_unique<cr::CardRoomServer>(config);
-        QString error;
-        ASSERT_TRUE(server->Start(&error)) << error.toStdString();
-
-        const QString settingsFile = clientDir.filePath(QStringLiteral("Settings.ini"));
-        {
-            QSettings ini(settingsFile, QSettings::IniFormat);
-            ini.setValue(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
-            ini.setValue(QStringLiteral("port"), server->ListeningPorts().Plain);
-            ini.setValue(QStringLiteral("ssl"), 0);
-            ini.setValue(QStringLiteral("website"),
-                         QStringLiteral("http://127.0.0.1:%1").arg(server->ListeningPorts().Http));
-            ini.setValue(QStringLiteral("HideWelcomeMessage"), QStringLiteral("1"));
-        }
-        cr::AppOptions::SetDataDir(clientDir.path() + QLatin1Char('/'));
-        cr::AppOptions::SetSettingsFile(settingsFile);
-
-        // The client's start-up order, without the splash and exit windows.
-        app.Create(SessionModule);
-        SessionModule->QuitApplication = [] {};
-        app.Open([] { Logger.Open(cr::AppOptions::DataDir(), SessionModule->Settings()); },
-                 [] { Logger.Close(); });
-        app.Create(TCPSocketModule);
-        app.Create(ParserModule);
-        app.Create(FileManagerModule);
-        app.Create(ThemeEngineModule);
-        app.Create(LobbyModule);
-        app.Create(LobbyForm);
-        SessionModule->AttachProtocol();
-        app.Create(WelcomeMessageForm);
-        SessionModule->StartApplication();
-    }
-
-    void TearDown() override
-    {
-        app.DestroyAll();
-        server.reset();
-        cr::AppOptions::Reset();
-    }
+    // The demo's tables play as the card room starts them.
+    void ConfigureServer(cr::ServerConfig &Config) override { Config.LiveTablesPerBand = -1; }
 
     // The shown list has its columns and its rows (or is known to be empty).
     bool ListShown() const
@@ -127,11 +64,6 @@ protected:
         EXPECT_NE(lobby, nullptr);
         return lobby->Directory();
     }
-
-    QTemporaryDir serverDir;
-    QTemporaryDir clientDir;
-    std::unique_ptr<cr::CardRoomServer> server;
-    cr::AppBuilder app;
 };
 
 TEST_F(LobbyE2E, LobbyListsEverySubcategorySortsAndShowsAPushedTable)

@@ -34,19 +34,18 @@ protected:
         ClientE2EFixture::ConfigureServer(Config);
         Config.AvatarAutoApproveSeconds = 0; // approved on the moderation round the test runs
     }
+    // The message boxes are recorded instead of shown.
+    void ConfigureClient(cr::ClientApplication::Options &Options) override { Options.Presenter = &presenter; }
+
     void SetUp() override
     {
         ClientE2EFixture::SetUp();
         if (HasFatalFailure())
             return;
-        // Message boxes are recorded (the skin holder installed the real window presenter).
-        presenterHolder = std::make_unique<RecordingPresenter>();
-        app.Create(SelectLogoImageForm);
-        app.Create(ChangePlayerImageForm);
-        app.Create(LogUploadForm);
         SessionModule->Settings().SetString(
             QStringLiteral("webservicehost"),
             QStringLiteral("127.0.0.1:%1").arg(server->ListeningPorts().Http));
+        presenter.shown.clear(); // what the test does is recorded from here on
     }
 
     static void Mouse(QWidget *Target, QEvent::Type Type, QPoint At)
@@ -57,14 +56,7 @@ protected:
         QApplication::sendEvent(Target, &event);
     }
 
-    void TearDown() override
-    {
-        presenterHolder.reset();
-        ClientE2EFixture::TearDown();
-    }
-
-    std::unique_ptr<RecordingPresenter> presenterHolder;
-    RecordingPresenter &presenter() { return *presenterHolder; }
+    RecordingPresenter presenter;
 };
 
 TEST_F(PlayerImageE2E, APictureIsCroppedSentApprovedAndShownAtTheTable)
@@ -93,8 +85,8 @@ TEST_F(PlayerImageE2E, APictureIsCroppedSentApprovedAndShownAtTheTable)
     ASSERT_FALSE(jpeg.isEmpty());
     ChangePlayerImageForm->SaveButton()->click();
 
-    ASSERT_TRUE(WaitFor([&] { return !presenter().shown.empty(); }, Patience));
-    EXPECT_EQ(presenter().shown.back().text, QLatin1String(TChangePlayerImageForm::WaitingForApproval));
+    ASSERT_TRUE(WaitFor([&] { return !presenter.shown.empty(); }, Patience));
+    EXPECT_EQ(presenter.shown.back().text, QLatin1String(TChangePlayerImageForm::WaitingForApproval));
     // The answer came with the end of the file; the avatar update follows it.
     ASSERT_TRUE(WaitFor([&] { return server->Uploads()->Avatars().List().size() == 1u; }, Patience));
     server->Uploads()->ModerationTimerTimer(); // the card room's approval round
@@ -179,8 +171,8 @@ TEST_F(PlayerImageE2E, SendLogFileStoresThePackedLog)
     LogIn();
     const int userID = UserModule->UserID();
     LobbyModule->ExecuteCommand(46);
-    ASSERT_TRUE(WaitFor([&] { return !presenter().shown.empty(); }, Patience));
-    EXPECT_EQ(presenter().shown.back().text, QLatin1String(TLogUploadForm::Sent));
+    ASSERT_TRUE(WaitFor([&] { return !presenter.shown.empty(); }, Patience));
+    EXPECT_EQ(presenter.shown.back().text, QLatin1String(TLogUploadForm::Sent));
     const auto files = server->Uploads()->Logs().List();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].UserId, userID);

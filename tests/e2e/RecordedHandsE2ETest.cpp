@@ -54,23 +54,8 @@ QString RunScript(TProcessForm &Form, const QString &Script)
 
 class RecordedHandsE2E : public cr::test::TableE2EFixture {
 protected:
-    void SetUp() override
-    {
-        TableE2EFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        app.Create(SessionStats);
-        app.Create(RecordedHandsModule);
-        app.Create(HandHistoryExporter);
-        app.Create(ProcessStatisticsForm);
-        app.Create(HandHistoryExportForm);
-        app.Create(RecordedHandsForm);
-        app.Create(RequestHandHistoryForm);
-        RecordedHandsModule->Hooks().Logged = [this] { return userID > 0; };
-        HandHistoryExporter->SetUserID([this] { return userID; });
-        // The skin holder installed the message windows; record the boxes instead.
-        cr::SetMessagePresenter(&presenter);
-    }
+    // The message boxes are recorded instead of shown.
+    void ConfigureClient(cr::ClientApplication::Options &Options) override { Options.Presenter = &presenter; }
 
     int userID = 0;
     RecordingPresenter presenter;
@@ -79,23 +64,9 @@ protected:
 TEST_F(RecordedHandsE2E, PlayCountReplayMailAndExportTheHands)
 {
     ASSERT_TRUE(WaitFor([] { return SessionModule->State() == ssWorking; }, 30000));
-    const cr::DemoAccount &account = server->DemoAccounts().front();
-    ParserModule->RegisterRoute("user", [this](const pugi::xml_node &Node) {
-        const pugi::xml_node login = Node.child("uologin");
-        if (login && login.attribute("result").as_int(-1) == 0)
-            userID = login.attribute("userid").as_int();
-    });
-    ParserModule->SetUserIDSource([this] { return userID; });
-    auto &links = ProcessModule->Hooks();
-    links.Logged = [this] { return userID > 0; };
-    links.UserID = [this] { return userID; };
-    links.LoginName = [&account] { return QString::fromStdString(account.LoginName); };
-    ASSERT_TRUE(ParserModule->Send_Login(QString::fromStdString(account.LoginName),
-                                         QString::fromStdString(account.Password)));
-    ASSERT_TRUE(WaitFor([this] { return userID > 0; }, 15000));
-    // What the user module does after a login: the statistics session starts and the
-    // slots are asked for.
-    SessionStats->StartStatisticsSession();
+    LogIn();
+    userID = UserModule->UserID();
+    // After the login the statistics session starts and the slots are asked for.
     ASSERT_TRUE(WaitFor([] { return RecordedHandsModule->RecordedHandsLoaded(); }, 15000));
 
     // Sit at the lobby's first table and play (check or call) until a hand reached a showdown.

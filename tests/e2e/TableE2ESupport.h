@@ -1,28 +1,25 @@
 #pragma once
 
-// Shared setup of the table end-to-end tests: a cardroomd with its demo data on loopback
-// ports in this process, and the client's modules with the real table window against it.
+// Shared setup of the end-to-end tests that run the client in this process: a cardroomd
+// with its demo data on loopback ports in this process, and the whole client (built as the
+// program builds it) against it.
 
+#include "E2EClient.h"
 #include "E2EProcess.h"
 
-#include "app/AppBuilder.h"
 #include "app/CardRoomServer.h"
 #include "config/ServerConfig.h"
 
-#include "core/AppOptions.h"
+#include "account/TUserModule.h"
 #include "core/TDataList.h"
 #include "core/TLogger.h"
 #include "core/TSessionModule.h"
-#include "files/TFileManagerModule.h"
 #include "lobby/TLobbyModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
 #include "net/TParserModule.h"
 #include "net/TTCPSocketModule.h"
 #include "tables/TProcessModule.h"
 #include "tables/forms/TProcessForm.h"
-#include "tables/forms/TableWindowFactory.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -38,6 +35,8 @@ class TableE2EFixture : public ::testing::Test {
 protected:
     // Lets a test change the server's settings before it starts.
     virtual void ConfigureServer(cr::ServerConfig &) {}
+    // Lets a test change how the client is built.
+    virtual void ConfigureClient(cr::ClientApplication::Options &) {}
 
     void SetUp() override
     {
@@ -59,30 +58,35 @@ protected:
         QString error;
         ASSERT_TRUE(server->Start(&error)) << error.toStdString();
 
-        const QString settingsFile = clientDir.filePath(QStringLiteral("Settings.ini"));
-        {
-            QSettings ini(settingsFile, QSettings::IniFormat);
-            ini.setValue(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
-            ini.setValue(QStringLiteral("port"), server->ListeningPorts().Plain);
-            ini.setValue(QStringLiteral("ssl"), 0);
-            ini.setValue(QStringLiteral("HideWelcomeMessage"), QStringLiteral("1"));
-        }
-        cr::AppOptions::SetDataDir(clientDir.path() + QLatin1Char('/'));
-        cr::AppOptions::SetSettingsFile(settingsFile);
+        AimClient(SettingsFile(), server->ListeningPorts().Plain, server->ListeningPorts().Http);
+        StartClient();
+    }
 
-        app.Create(SessionModule);
-        SessionModule->QuitApplication = [] {};
-        app.Open([] { Logger.Open(cr::AppOptions::DataDir(), SessionModule->Settings()); },
-                 [] { Logger.Close(); });
-        app.Create(TCPSocketModule);
-        app.Create(ParserModule);
-        app.Create(FileManagerModule);
-        app.Create(ThemeEngineModule);
-        app.Create(LobbyModule);
-        SessionModule->AttachProtocol();
-        app.Create(ProcessModule);
-        cr::TableWindowFactory::Install(*ProcessModule);
-        SessionModule->StartApplication();
+    QString SettingsFile() const { return clientDir.filePath(QStringLiteral("Settings.ini")); }
+
+    void StartClient()
+    {
+        cr::ClientApplication::Options options =
+            ClientOptions(clientDir.path(), SettingsFile(), [this] { ++quits; });
+        ConfigureClient(options);
+        client = cr::BuildApplication(options);
+        client->Start();
+    }
+
+    // The client ends and starts again on the same data folder and settings.
+    void RestartClient()
+    {
+        client.reset();
+        StartClient();
+    }
+
+    // Logs the first demo player in through the user module, as the login window does.
+    void LogIn()
+    {
+        const cr::DemoAccount &account = server->DemoAccounts().front();
+        UserModule->Login(QString::fromStdString(account.LoginName), QString::fromStdString(account.Password),
+                          false);
+        ASSERT_TRUE(WaitFor([] { return UserModule->Logged(); }, 30000));
     }
 
     void TearDown() override
@@ -93,15 +97,15 @@ protected:
             std::fprintf(stderr, "kept: server %s client %s\n", qPrintable(serverDir.path()),
                          qPrintable(clientDir.path()));
         }
-        app.DestroyAll();
+        client.reset();
         server.reset();
-        cr::AppOptions::Reset();
     }
 
     QTemporaryDir serverDir;
     QTemporaryDir clientDir;
     std::unique_ptr<cr::CardRoomServer> server;
-    cr::AppBuilder app;
+    std::unique_ptr<cr::ClientApplication> client;
+    int quits = 0;
 };
 
 // The view's page sends Text to the client as if the player had chosen it.

@@ -79,21 +79,7 @@ TEST_F(TableE2E, LoggedInPlayerSitsDownAndPlaysToAShowdown)
 {
     ASSERT_TRUE(WaitFor([] { return SessionModule->State() == ssWorking; }, 30000));
     ASSERT_FALSE(server->DemoAccounts().empty());
-    const cr::DemoAccount &account = server->DemoAccounts().front();
-    int userID = 0;
-    ParserModule->RegisterRoute("user", [&userID](const pugi::xml_node &Node) {
-        const pugi::xml_node login = Node.child("uologin");
-        if (login && login.attribute("result").as_int(-1) == 0)
-            userID = login.attribute("userid").as_int();
-    });
-    ParserModule->SetUserIDSource([&userID] { return userID; });
-    auto &links = ProcessModule->Hooks();
-    links.Logged = [&userID] { return userID > 0; };
-    links.UserID = [&userID] { return userID; };
-    links.LoginName = [&account] { return QString::fromStdString(account.LoginName); };
-    ASSERT_TRUE(ParserModule->Send_Login(QString::fromStdString(account.LoginName),
-                                         QString::fromStdString(account.Password)));
-    ASSERT_TRUE(WaitFor([&userID] { return userID > 0; }, 15000));
+    LogIn();
 
     ASSERT_TRUE(WaitFor([] { return LobbyModule->Processes() && LobbyModule->Processes()->ChildCount() > 0; },
                         15000));

@@ -40,30 +40,12 @@ class TimeBankHudE2E : public cr::test::TableE2EFixture {
 protected:
     void ConfigureServer(cr::ServerConfig &Config) override { Config.RobotDelayMs = 0; }
 
-    void SetUp() override
-    {
-        cr::test::TableE2EFixture::SetUp();
-        app.Create(TableHudModule);
-    }
-
     // Logs the first demo player in (the process module's links follow the login).
     void LogIn()
     {
         ASSERT_TRUE(WaitFor([] { return SessionModule->State() == ssWorking; }, 30000));
-        const cr::DemoAccount account = server->DemoAccounts().front();
-        ParserModule->RegisterRoute("user", [this](const pugi::xml_node &Node) {
-            const pugi::xml_node login = Node.child("uologin");
-            if (login && login.attribute("result").as_int(-1) == 0)
-                userID = login.attribute("userid").as_int();
-        });
-        ParserModule->SetUserIDSource([this] { return userID; });
-        auto &links = ProcessModule->Hooks();
-        links.Logged = [this] { return userID > 0; };
-        links.UserID = [this] { return userID; };
-        links.LoginName = [account] { return QString::fromStdString(account.LoginName); };
-        ASSERT_TRUE(ParserModule->Send_Login(QString::fromStdString(account.LoginName),
-                                             QString::fromStdString(account.Password)));
-        ASSERT_TRUE(WaitFor([this] { return userID > 0; }, 15000));
+        cr::test::TableE2EFixture::LogIn();
+        userID = UserModule->UserID();
     }
 
     // Opens the lobby's first table and waits until its view runs.

@@ -15,11 +15,9 @@
 #include "cashier/forms/TTransactionHistoryForm.h"
 #include "store/Database.h"
 #include "tournaments/TTournamentModule.h"
-#include "tournaments/TournamentLinks.h"
 #include "tournaments/TournamentStore.h"
 #include "tournaments/TournamentsModule.h"
 #include "tournaments/forms/TTournamentLobbyForm.h"
-#include "tournaments/forms/TournamentWindowFactory.h"
 #include "ui/forms/SkinPicture.h"
 #include "ui/forms/TPasswordForm.h"
 #include "ui/forms/TPictureMessageForm.h"
@@ -92,15 +90,6 @@ protected:
         ClientE2EFixture::SetUp();
         if (HasFatalFailure())
             return;
-        app.Create(TournamentModule);
-        app.Open(
-            [] { cr::TournamentLinks::Attach(*TournamentModule, UserModule, LobbyModule, ProcessModule); },
-            [] { cr::TournamentLinks::Detach(*TournamentModule, UserModule, LobbyModule, ProcessModule); });
-        app.Create(TransactionHistoryForm);
-        app.Create(PictureMessageForm);
-        app.Create(PasswordForm);
-        app.Open([] { cr::TournamentWindowFactory::Install(*TournamentModule); },
-                 [] { cr::TournamentWindowFactory::Uninstall(*TournamentModule); });
         tournaments = dynamic_cast<cr::TournamentsModule *>(
             server->Services().FindModule(cr::TournamentsModule::ModuleName));
         ASSERT_NE(tournaments, nullptr);

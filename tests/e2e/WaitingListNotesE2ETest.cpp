@@ -37,49 +37,14 @@ void Screenshot(QWidget *Window, const QString &Name)
 
 class WaitingListNotesE2E : public cr::test::TableE2EFixture {
 protected:
-    void SetUp() override
-    {
-        TableE2EFixture::SetUp();
-        StartClientParts();
-    }
-
-    void TearDown() override
-    {
-        StopClientParts();
-        TableE2EFixture::TearDown();
-    }
-
-    // The parts of the client this test needs beyond the fixture's.
-    void StartClientParts()
-    {
-        parts.Create(WaitingListsModule);
-        parts.Create(WaitingListJoinForm);
-        parts.Create(WaitingListTakePlaceForm);
-        parts.Create(PlayerNotesModule);
-    }
-
-    void StopClientParts() { parts.DestroyAll(); }
-
-    // Logs a demo account in the way the user module would, for the process module.
+    // Logs a demo account in through the user module; returns its user id.
     int LogIn(int Index)
     {
         const cr::DemoAccount &account = server->DemoAccounts().at(size_t(Index));
-        ParserModule->RegisterRoute("user", [this](const pugi::xml_node &Node) {
-            const pugi::xml_node login = Node.child("uologin");
-            if (login && login.attribute("result").as_int(-1) == 0)
-                userID = login.attribute("userid").as_int();
-        });
-        ParserModule->SetUserIDSource([this] { return userID; });
-        auto &links = ProcessModule->Hooks();
-        links.Logged = [this] { return userID > 0; };
-        links.UserID = [this] { return userID; };
-        links.LoginName = [account] { return QString::fromStdString(account.LoginName); };
-        links.ShowLogin.Set(nullptr, [] {});
-        links.SetAfterLoginAction.Set(nullptr, [](std::function<void()>) {});
-        EXPECT_TRUE(ParserModule->Send_Login(QString::fromStdString(account.LoginName),
-                                             QString::fromStdString(account.Password)));
-        EXPECT_TRUE(WaitFor([this] { return userID > 0; }, 15000));
-        return userID;
+        UserModule->Login(QString::fromStdString(account.LoginName), QString::fromStdString(account.Password),
+                          false);
+        EXPECT_TRUE(WaitFor([] { return UserModule->Logged(); }, 15000));
+        return UserModule->UserID();
     }
 
     cr::WaitingListModule &ServerLists()
@@ -157,9 +122,6 @@ protected:
             << (form && form->isVisible());
         return table;
     }
-
-    cr::AppBuilder parts;
-    int userID = 0;
 };
 
 TEST_F(WaitingListNotesE2E, JoinFromTheLobbyTakeTheOfferedSeatAndPlayAHand)
@@ -331,8 +293,6 @@ TEST_F(WaitingListNotesE2E, NotesWithALabelReachOtherTablesTheLobbyAndComeBackAf
         // The lobby's details panel draws the label before Ben's name.
         cr::ProcessInfoPanel panel;
         panel.resize(262, 170);
-        cr::ProcessInfoPanel::SetNoteLabelSource(
-            [](int UserID) { return PlayerNotesModule->LabelColour(UserID); });
         cr::ProcessInfoContent content;
         content.HasProcesses = content.HasDetails = true;
         content.Title = QStringLiteral("Players");
@@ -352,29 +312,12 @@ TEST_F(WaitingListNotesE2E, NotesWithALabelReachOtherTablesTheLobbyAndComeBackAf
             for (int x = 2; x < 14 && !green; ++x)
                 green = picture.pixelColor(x, y) == QColor(cr::NoteLabels::Hex(4));
         EXPECT_TRUE(green) << "a green dot in the player list";
-        cr::ProcessInfoPanel::SetNoteLabelSource(nullptr);
     }
 
     // The client restarts: the notes come back from the server, label and all.
     ProcessModule->FinishProcess(first, 0);
     ProcessModule->FinishProcess(second, 0);
-    StopClientParts();
-    app.DestroyAll();
-    userID = 0;
-    app.Create(SessionModule);
-    SessionModule->QuitApplication = [] {};
-    app.Open([] { Logger.Open(cr::AppOptions::DataDir(), SessionModule->Settings()); },
-             [] { Logger.Close(); });
-    app.Create(TCPSocketModule);
-    app.Create(ParserModule);
-    app.Create(FileManagerModule);
-    app.Create(ThemeEngineModule);
-    app.Create(LobbyModule);
-    SessionModule->AttachProtocol();
-    app.Create(ProcessModule);
-    cr::TableWindowFactory::Install(*ProcessModule);
-    StartClientParts();
-    SessionModule->StartApplication();
+    RestartClient();
     ASSERT_TRUE(WaitFor([] { return SessionModule->State() == ssWorking; }, 30000));
     EXPECT_EQ(LogIn(0), me);
     EXPECT_EQ(PlayerNotesModule->LabelColour(ben.UserId()), QString()) << "asked for, not known yet";

@@ -92,22 +92,16 @@ TChangeMailingAddressForm::TChangeMailingAddressForm(QWidget *parent)
             StateComboBoxChange();
     });
     if (CashierModule) {
-        CashierModule->OnShowMailingAddress.Set(this, [this] { ShowMailingAddress(); });
-        CashierModule->OnMailingAddressLoaded.Set(this, [this] { MailingAddressLoaded(); });
-        CashierModule->OnMailingAddressChanged.Set(this, [this] { MailingAddressChanged(); });
-        CashierModule->OnMailingAddressChangeFailed.Set(this, [this] { MailingAddressChangeFailed(); });
+        FSlots.Bind(CashierModule, CashierModule->OnShowMailingAddress, [this] { ShowMailingAddress(); });
+        FSlots.Bind(CashierModule, CashierModule->OnMailingAddressLoaded, [this] { MailingAddressLoaded(); });
+        FSlots.Bind(CashierModule, CashierModule->OnMailingAddressChanged,
+                    [this] { MailingAddressChanged(); });
+        FSlots.Bind(CashierModule, CashierModule->OnMailingAddressChangeFailed,
+                    [this] { MailingAddressChangeFailed(); });
     }
 }
 
-TChangeMailingAddressForm::~TChangeMailingAddressForm()
-{
-    if (CashierModule) {
-        CashierModule->OnShowMailingAddress.Clear();
-        CashierModule->OnMailingAddressLoaded.Clear();
-        CashierModule->OnMailingAddressChanged.Clear();
-        CashierModule->OnMailingAddressChangeFailed.Clear();
-    }
-}
+TChangeMailingAddressForm::~TChangeMailingAddressForm() = default;
 
 void TChangeMailingAddressForm::Select(QComboBox *Box, int Index)
 {

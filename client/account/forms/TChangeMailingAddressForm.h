@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/forms/AccountForm.h"
+#include "core/SlotBindings.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -47,6 +48,10 @@ private:
     void Select(QComboBox *Box, int Index);
 
     bool FSelecting = false;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 extern TChangeMailingAddressForm *ChangeMailingAddressForm;

@@ -45,20 +45,13 @@ TChangePasswordForm::TChangePasswordForm(QWidget *parent)
     connect(SaveButton, &QAbstractButton::clicked, this, &TChangePasswordForm::SaveButtonClick);
     connect(CancelButton, &QAbstractButton::clicked, this, &QWidget::close);
     if (UserModule) {
-        UserModule->OnShowChangePassword.Set(this, [this] { ShowChangePassword(); });
-        UserModule->OnPasswordChanged.Set(this, [this] { PasswordChanged(); });
-        UserModule->OnPasswordChangeFailed.Set(this, [this] { PasswordChangeFailed(); });
+        FSlots.Bind(UserModule, UserModule->OnShowChangePassword, [this] { ShowChangePassword(); });
+        FSlots.Bind(UserModule, UserModule->OnPasswordChanged, [this] { PasswordChanged(); });
+        FSlots.Bind(UserModule, UserModule->OnPasswordChangeFailed, [this] { PasswordChangeFailed(); });
     }
 }
 
-TChangePasswordForm::~TChangePasswordForm()
-{
-    if (UserModule) {
-        UserModule->OnShowChangePassword.Clear();
-        UserModule->OnPasswordChanged.Clear();
-        UserModule->OnPasswordChangeFailed.Clear();
-    }
-}
+TChangePasswordForm::~TChangePasswordForm() = default;
 
 void TChangePasswordForm::ShowChangePassword()
 {

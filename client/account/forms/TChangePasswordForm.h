@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/forms/AccountForm.h"
+#include "core/SlotBindings.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -27,6 +28,10 @@ public:
     QCheckBox *RememberCheckBox;
     QAbstractButton *SaveButton;
     QAbstractButton *CancelButton;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 extern TChangePasswordForm *ChangePasswordForm;

@@ -49,22 +49,14 @@ TChangeProfileForm::TChangeProfileForm(QWidget *parent)
     connect(SaveButton, &QAbstractButton::clicked, this, &TChangeProfileForm::SaveButtonClick);
     connect(CancelButton, &QAbstractButton::clicked, this, &QWidget::close);
     if (UserModule) {
-        UserModule->OnShowChangeProfile.Set(this, [this] { ShowChangeProfile(); });
-        UserModule->OnProfileLoaded.Set(this, [this] { ProfileLoaded(); });
-        UserModule->OnProfileUpdated.Set(this, [this] { ProfileUpdated(); });
-        UserModule->OnProfileUpdateFailed.Set(this, [this] { ProfileUpdateFailed(); });
+        FSlots.Bind(UserModule, UserModule->OnShowChangeProfile, [this] { ShowChangeProfile(); });
+        FSlots.Bind(UserModule, UserModule->OnProfileLoaded, [this] { ProfileLoaded(); });
+        FSlots.Bind(UserModule, UserModule->OnProfileUpdated, [this] { ProfileUpdated(); });
+        FSlots.Bind(UserModule, UserModule->OnProfileUpdateFailed, [this] { ProfileUpdateFailed(); });
     }
 }
 
-TChangeProfileForm::~TChangeProfileForm()
-{
-    if (UserModule) {
-        UserModule->OnShowChangeProfile.Clear();
-        UserModule->OnProfileLoaded.Clear();
-        UserModule->OnProfileUpdated.Clear();
-        UserModule->OnProfileUpdateFailed.Clear();
-    }
-}
+TChangeProfileForm::~TChangeProfileForm() = default;
 
 void TChangeProfileForm::Fill()
 {

@@ -52,22 +52,14 @@ TChangeValidateEmailForm::TChangeValidateEmailForm(QWidget *parent)
     connect(ValidateButton, &QAbstractButton::clicked, this, &TChangeValidateEmailForm::ValidateButtonClick);
     connect(CloseButton, &QAbstractButton::clicked, this, &QWidget::close);
     if (UserModule) {
-        UserModule->OnShowValidateEmail.Set(this, [this] { ShowValidateEmail(); });
-        UserModule->OnEmailStateLoaded.Set(this, [this] { EmailStateLoaded(); });
-        UserModule->OnEmailValidated.Set(this, [this] { EmailValidated(); });
-        UserModule->OnEmailValidationFailed.Set(this, [this] { EmailValidationFailed(); });
+        FSlots.Bind(UserModule, UserModule->OnShowValidateEmail, [this] { ShowValidateEmail(); });
+        FSlots.Bind(UserModule, UserModule->OnEmailStateLoaded, [this] { EmailStateLoaded(); });
+        FSlots.Bind(UserModule, UserModule->OnEmailValidated, [this] { EmailValidated(); });
+        FSlots.Bind(UserModule, UserModule->OnEmailValidationFailed, [this] { EmailValidationFailed(); });
     }
 }
 
-TChangeValidateEmailForm::~TChangeValidateEmailForm()
-{
-    if (UserModule) {
-        UserModule->OnShowValidateEmail.Clear();
-        UserModule->OnEmailStateLoaded.Clear();
-        UserModule->OnEmailValidated.Clear();
-        UserModule->OnEmailValidationFailed.Clear();
-    }
-}
+TChangeValidateEmailForm::~TChangeValidateEmailForm() = default;
 
 void TChangeValidateEmailForm::Fill()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/forms/AccountForm.h"
+#include "core/SlotBindings.h"
 
 class QAbstractButton;
 class QLabel;
@@ -35,6 +36,10 @@ protected:
 
 private:
     void Fill();
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 extern TChangeValidateEmailForm *ChangeValidateEmailForm;

@@ -49,20 +49,13 @@ TForgotPasswordForm::TForgotPasswordForm(QWidget *parent)
     connect(SaveButton, &QAbstractButton::clicked, this, &TForgotPasswordForm::SaveButtonClick);
     connect(CancelButton, &QAbstractButton::clicked, this, &QWidget::close);
     if (UserModule) {
-        UserModule->OnShowForgotPassword.Set(this, [this] { ShowForgotPassword(); });
-        UserModule->OnForgotPasswordSent.Set(this, [this] { ForgotPasswordSent(); });
-        UserModule->OnForgotPasswordFailed.Set(this, [this] { ForgotPasswordFailed(); });
+        FSlots.Bind(UserModule, UserModule->OnShowForgotPassword, [this] { ShowForgotPassword(); });
+        FSlots.Bind(UserModule, UserModule->OnForgotPasswordSent, [this] { ForgotPasswordSent(); });
+        FSlots.Bind(UserModule, UserModule->OnForgotPasswordFailed, [this] { ForgotPasswordFailed(); });
     }
 }
 
-TForgotPasswordForm::~TForgotPasswordForm()
-{
-    if (UserModule) {
-        UserModule->OnShowForgotPassword.Clear();
-        UserModule->OnForgotPasswordSent.Clear();
-        UserModule->OnForgotPasswordFailed.Clear();
-    }
-}
+TForgotPasswordForm::~TForgotPasswordForm() = default;
 
 void TForgotPasswordForm::ShowForgotPassword()
 {

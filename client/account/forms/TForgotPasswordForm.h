@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/forms/AccountForm.h"
+#include "core/SlotBindings.h"
 
 class QAbstractButton;
 class QLineEdit;
@@ -28,6 +29,10 @@ public:
     QRadioButton *FemaleRadioButton;
     QAbstractButton *SaveButton;
     QAbstractButton *CancelButton;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 extern TForgotPasswordForm *ForgotPasswordForm;

@@ -52,20 +52,13 @@ TLoginForm::TLoginForm(QWidget *parent)
     connect(ForgotPasswordButton, &QAbstractButton::clicked, this, &TLoginForm::ForgotPasswordButtonClick);
 
     if (UserModule) {
-        UserModule->OnShowLogin.Set(this, [this] { ShowLogin(); });
-        UserModule->OnLogin.Set(this, [this] { LoginDone(); });
-        UserModule->OnLoginFailed.Set(this, [this] { LoginFailed(); });
+        FSlots.Bind(UserModule, UserModule->OnShowLogin, [this] { ShowLogin(); });
+        FSlots.Bind(UserModule, UserModule->OnLogin, [this] { LoginDone(); });
+        FSlots.Bind(UserModule, UserModule->OnLoginFailed, [this] { LoginFailed(); });
     }
 }
 
-TLoginForm::~TLoginForm()
-{
-    if (UserModule) {
-        UserModule->OnShowLogin.Clear();
-        UserModule->OnLogin.Clear();
-        UserModule->OnLoginFailed.Clear();
-    }
-}
+TLoginForm::~TLoginForm() = default;
 
 void TLoginForm::EnableForm()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/forms/AccountForm.h"
+#include "core/SlotBindings.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -37,6 +38,10 @@ public:
 
 protected:
     void FormClose() override;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 extern TLoginForm *LoginForm;

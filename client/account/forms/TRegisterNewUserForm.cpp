@@ -64,20 +64,13 @@ TRegisterNewUserForm::TRegisterNewUserForm(QWidget *parent)
     connect(RegisterButton, &QAbstractButton::clicked, this, &TRegisterNewUserForm::RegisterButtonClick);
     connect(CancelButton, &QAbstractButton::clicked, this, &QWidget::close);
     if (UserModule) {
-        UserModule->OnShowRegister.Set(this, [this] { ShowRegister(); });
-        UserModule->OnRegistered.Set(this, [this] { Registered(); });
-        UserModule->OnRegisterFailed.Set(this, [this] { RegisterFailed(); });
+        FSlots.Bind(UserModule, UserModule->OnShowRegister, [this] { ShowRegister(); });
+        FSlots.Bind(UserModule, UserModule->OnRegistered, [this] { Registered(); });
+        FSlots.Bind(UserModule, UserModule->OnRegisterFailed, [this] { RegisterFailed(); });
     }
 }
 
-TRegisterNewUserForm::~TRegisterNewUserForm()
-{
-    if (UserModule) {
-        UserModule->OnShowRegister.Clear();
-        UserModule->OnRegistered.Clear();
-        UserModule->OnRegisterFailed.Clear();
-    }
-}
+TRegisterNewUserForm::~TRegisterNewUserForm() = default;
 
 void TRegisterNewUserForm::ShowRegister()
 {

@@ -134,18 +134,14 @@ TCashierForm::TCashierForm(QWidget *parent) : QWidget(parent, Qt::Window)
     });
 
     if (CashierModule) {
-        CashierModule->OnShowCashier.Set(this, [this] { ShowCashier(); });
-        CashierModule->OnCashierChanged.Set(this, [this] { Refresh(); });
+        FSlots.Bind(CashierModule, CashierModule->OnShowCashier, [this] { ShowCashier(); });
+        FSlots.Bind(CashierModule, CashierModule->OnCashierChanged, [this] { Refresh(); });
     }
     Refresh();
 }
 
 TCashierForm::~TCashierForm()
 {
-    if (CashierModule) {
-        CashierModule->OnShowCashier.Clear();
-        CashierModule->OnCashierChanged.Clear();
-    }
     if (CashierForm == this)
         CashierForm = nullptr;
 }

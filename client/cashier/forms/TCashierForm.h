@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SlotBindings.h"
+
 #include <QWidget>
 
 class QGroupBox;
@@ -45,6 +47,10 @@ public:
 
 private:
     void ShowCashier();
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 // The cashier window (null outside its lifetime).

@@ -157,20 +157,15 @@ TDepositForm::TDepositForm(QWidget *parent) : QWidget(parent, Qt::Window)
                ParserModule->Send_Deposit(TCashierModule::RealMoney, Kind, Amount, Number, CVV, Month, Year);
     };
     if (CashierModule) {
-        CashierModule->OnShowDeposit.Set(this, [this] { ShowDeposit(); });
-        CashierModule->OnDepositDone.Set(this, [this] { DepositDone(); });
-        CashierModule->OnDepositFailed.Set(this, [this] { DepositFailed(); });
+        FSlots.Bind(CashierModule, CashierModule->OnShowDeposit, [this] { ShowDeposit(); });
+        FSlots.Bind(CashierModule, CashierModule->OnDepositDone, [this] { DepositDone(); });
+        FSlots.Bind(CashierModule, CashierModule->OnDepositFailed, [this] { DepositFailed(); });
     }
     PrepareDeposit();
 }
 
 TDepositForm::~TDepositForm()
 {
-    if (CashierModule) {
-        CashierModule->OnShowDeposit.Clear();
-        CashierModule->OnDepositDone.Clear();
-        CashierModule->OnDepositFailed.Clear();
-    }
     if (DepositForm == this)
         DepositForm = nullptr;
 }

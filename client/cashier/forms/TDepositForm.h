@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SlotBindings.h"
 #include "core/TCurrency.h"
 
 #include <QUrl>
@@ -79,6 +80,10 @@ private:
     void OpenWebCashier();
 
     DepositSender FSendDeposit;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 // The deposit window (null outside its lifetime).

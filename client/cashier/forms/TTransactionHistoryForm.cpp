@@ -159,18 +159,14 @@ TTransactionHistoryForm::TTransactionHistoryForm(QWidget *parent) : QWidget(pare
         line->installEventFilter(this);
 
     if (CashierModule) {
-        CashierModule->OnShowHistory.Set(this, [this] { ShowHistory(); });
-        CashierModule->OnHistoryLoaded.Set(this, [this] { FillLists(); });
+        FSlots.Bind(CashierModule, CashierModule->OnShowHistory, [this] { ShowHistory(); });
+        FSlots.Bind(CashierModule, CashierModule->OnHistoryLoaded, [this] { FillLists(); });
     }
 }
 
 TTransactionHistoryForm::~TTransactionHistoryForm()
 {
     FCalendarTimer.stop();
-    if (CashierModule) {
-        CashierModule->OnShowHistory.Clear();
-        CashierModule->OnHistoryLoaded.Clear();
-    }
     if (TransactionHistoryForm == this)
         TransactionHistoryForm = nullptr;
 }

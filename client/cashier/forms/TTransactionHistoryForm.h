@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DateTime.h"
+#include "core/SlotBindings.h"
 
 #include <QDate>
 #include <QTimer>
@@ -72,6 +73,10 @@ private:
     TDateTime FDateTo = 0;
     int FChoosing = 0;
     QTimer FCalendarTimer;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 // The transaction history window (null outside its lifetime).

@@ -78,19 +78,14 @@ TWithdrawalForm::TWithdrawalForm(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(SubmitButton, &QPushButton::clicked, this, &TWithdrawalForm::SubmitButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &QWidget::close);
     if (CashierModule) {
-        CashierModule->OnShowWithdrawal.Set(this, [this] { ShowWithdrawal(); });
-        CashierModule->OnWithdrawalDone.Set(this, [this] { WithdrawalDone(); });
-        CashierModule->OnWithdrawalFailed.Set(this, [this] { WithdrawalFailed(); });
+        FSlots.Bind(CashierModule, CashierModule->OnShowWithdrawal, [this] { ShowWithdrawal(); });
+        FSlots.Bind(CashierModule, CashierModule->OnWithdrawalDone, [this] { WithdrawalDone(); });
+        FSlots.Bind(CashierModule, CashierModule->OnWithdrawalFailed, [this] { WithdrawalFailed(); });
     }
 }
 
 TWithdrawalForm::~TWithdrawalForm()
 {
-    if (CashierModule) {
-        CashierModule->OnShowWithdrawal.Clear();
-        CashierModule->OnWithdrawalDone.Clear();
-        CashierModule->OnWithdrawalFailed.Clear();
-    }
     if (WithdrawalForm == this)
         WithdrawalForm = nullptr;
 }

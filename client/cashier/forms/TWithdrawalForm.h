@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SlotBindings.h"
 #include "core/TCurrency.h"
 
 #include <QWidget>
@@ -33,6 +34,10 @@ private:
     void SetBusy(bool Busy);
 
     TCurrency FAvailable;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 // The cash-out window (null outside its lifetime).

@@ -57,30 +57,22 @@ TConnectingForm::TConnectingForm(QWidget *parent) : QWidget(parent, Qt::Window |
     TThemeEngineModule::CenterOnWorkArea(this);
 
     if (SessionModule) {
-        SessionModule->OnConnecting.Set(this, [this] { Connecting(); });
+        FSlots.Bind(SessionModule, SessionModule->OnConnecting, [this] { Connecting(); });
         // Set but empty: being set is what makes the session module show the reconnect picture.
-        SessionModule->OnConnectionLost.Set(this, [] {});
-        SessionModule->OnSynchronizing.Set(this, [this] { Synchronizing(); });
-        SessionModule->OnReady.Set(this, [this] { hide(); });
-        SessionModule->OnClientUpdateProgress.Set(this, [this] { ClientUpdateProgress(); });
-        SessionModule->OnGraphicsUpdateProgress.Set(this, [this] { GraphicsUpdateProgress(); });
-        SessionModule->OnCloseMainWindow.Set(this, [this] {
+        FSlots.Bind(SessionModule, SessionModule->OnConnectionLost, [] {});
+        FSlots.Bind(SessionModule, SessionModule->OnSynchronizing, [this] { Synchronizing(); });
+        FSlots.Bind(SessionModule, SessionModule->OnReady, [this] { hide(); });
+        FSlots.Bind(SessionModule, SessionModule->OnClientUpdateProgress, [this] { ClientUpdateProgress(); });
+        FSlots.Bind(SessionModule, SessionModule->OnGraphicsUpdateProgress,
+                    [this] { GraphicsUpdateProgress(); });
+        FSlots.Bind(SessionModule, SessionModule->OnCloseMainWindow, [this] {
             FClosing = true;
             close();
         });
     }
 }
 
-TConnectingForm::~TConnectingForm()
-{
-    if (SessionModule) {
-        for (TEventSlot<> *slot :
-             {&SessionModule->OnConnecting, &SessionModule->OnConnectionLost, &SessionModule->OnSynchronizing,
-              &SessionModule->OnReady, &SessionModule->OnClientUpdateProgress,
-              &SessionModule->OnGraphicsUpdateProgress, &SessionModule->OnCloseMainWindow})
-            slot->Clear();
-    }
-}
+TConnectingForm::~TConnectingForm() = default;
 
 void TConnectingForm::SetStatus(const QString &Text)
 {

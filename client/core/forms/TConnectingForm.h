@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SlotBindings.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -47,6 +49,10 @@ private:
     void GraphicsUpdateProgress();
 
     bool FClosing = false;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 // The connecting window (null outside its lifetime).

@@ -34,14 +34,10 @@ TExitForm::TExitForm(QWidget *parent)
         move(screen->geometry().center() - rect().center());
 
     if (SessionModule)
-        SessionModule->OnShowExitWindow.Set(this, [this] { ShowModal(); });
+        FSlots.Bind(SessionModule, SessionModule->OnShowExitWindow, [this] { ShowModal(); });
 }
 
-TExitForm::~TExitForm()
-{
-    if (SessionModule)
-        SessionModule->OnShowExitWindow.Clear();
-}
+TExitForm::~TExitForm() = default;
 
 void TExitForm::ShowModal()
 {

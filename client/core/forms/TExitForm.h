@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SlotBindings.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -32,6 +34,10 @@ protected:
 
 private:
     std::unique_ptr<QTimer> FExitTimer;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 // The exit window (null outside its lifetime).

@@ -87,37 +87,26 @@ void TLobbyForm::FormCreate()
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &TLobbyForm::ApplicationStateChanged);
 
     if (LobbyModule) {
-        LobbyModule->OnStartWork.Set(this, [this] { StartWork(); });
-        LobbyModule->OnStopWork.Set(this, [this] { StopWork(); });
-        LobbyModule->OnShowLobby.Set(this, [this] { ShowLobbyWindow(); });
-        LobbyModule->OnMinimizeLobby.Set(this, [this] { showMinimized(); });
-        LobbyModule->OnSummaryChanged.Set(this, [this] { UpdateSummary(); });
-        LobbyModule->OnCategoriesChanged.Set(this, [this] { BuildSubCategoryButtons(); });
-        LobbyModule->OnProcessesChanged.Set(this, [this] { UpdateProcessList(); });
-        LobbyModule->OnProcessInfoChanged.Set(this, [this] { DrawProcessInfo(); });
-        LobbyModule->OnOptionsChanged.Set(this, [] {});
-        LobbyModule->OnCommandExecuted.Set(this, [this] { MenuPopupTimerTimer(); });
+        FSlots.Bind(LobbyModule, LobbyModule->OnStartWork, [this] { StartWork(); });
+        FSlots.Bind(LobbyModule, LobbyModule->OnStopWork, [this] { StopWork(); });
+        FSlots.Bind(LobbyModule, LobbyModule->OnShowLobby, [this] { ShowLobbyWindow(); });
+        FSlots.Bind(LobbyModule, LobbyModule->OnMinimizeLobby, [this] { showMinimized(); });
+        FSlots.Bind(LobbyModule, LobbyModule->OnSummaryChanged, [this] { UpdateSummary(); });
+        FSlots.Bind(LobbyModule, LobbyModule->OnCategoriesChanged, [this] { BuildSubCategoryButtons(); });
+        FSlots.Bind(LobbyModule, LobbyModule->OnProcessesChanged, [this] { UpdateProcessList(); });
+        FSlots.Bind(LobbyModule, LobbyModule->OnProcessInfoChanged, [this] { DrawProcessInfo(); });
+        FSlots.Bind(LobbyModule, LobbyModule->OnOptionsChanged, [] {});
+        FSlots.Bind(LobbyModule, LobbyModule->OnCommandExecuted, [this] { MenuPopupTimerTimer(); });
     }
     if (SessionModule)
-        SessionModule->OnShowLobby.Set(this, [this] { ShowLobbyWindow(); });
+        FSlots.Bind(SessionModule, SessionModule->OnShowLobby, [this] { ShowLobbyWindow(); });
     if (ThemeEngineModule)
         ThemeEngineModule->SetNoticeOwner(this);
 }
 
 void TLobbyForm::FormDestroy()
 {
-    if (CashierModule)
-        CashierModule->OnBalancesChanged.Clear();
-    if (LobbyModule) {
-        for (TEventSlot<> *slot : {&LobbyModule->OnStartWork, &LobbyModule->OnStopWork,
-                                   &LobbyModule->OnShowLobby, &LobbyModule->OnMinimizeLobby,
-                                   &LobbyModule->OnSummaryChanged, &LobbyModule->OnCategoriesChanged,
-                                   &LobbyModule->OnProcessesChanged, &LobbyModule->OnProcessInfoChanged,
-                                   &LobbyModule->OnOptionsChanged, &LobbyModule->OnCommandExecuted})
-            slot->Clear();
-    }
-    if (SessionModule)
-        SessionModule->OnShowLobby.Clear();
+    // The slots bound in FormCreate are cleared by FSlots.
     if (ThemeEngineModule)
         ThemeEngineModule->SetNoticeOwner(nullptr);
 }

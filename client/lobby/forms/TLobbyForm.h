@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SlotBindings.h"
 #include "lobby/forms/LobbyColumnLayout.h"
 
 #include <QMainWindow>
@@ -161,6 +162,10 @@ private:
     int FMasterTournamentID = 0;
     bool FBusy = false;
     bool FClosable = false;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 // The one lobby window of the client (null outside its lifetime).

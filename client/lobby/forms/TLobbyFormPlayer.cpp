@@ -36,6 +36,6 @@ void TLobbyForm::UpdatePlayerLine()
         return;
     // The cashier is built after this window: its balance slot is taken once it exists.
     if (CashierModule && !CashierModule->OnBalancesChanged.IsSet())
-        CashierModule->OnBalancesChanged.Set(this, [this] { UpdatePlayerLine(); });
+        FSlots.Bind(CashierModule, CashierModule->OnBalancesChanged, [this] { UpdatePlayerLine(); });
     FPlayerLabel->setText(PlayerLineText());
 }

@@ -68,9 +68,9 @@ TThemeEngineModule::TThemeEngineModule(QObject *parent) : QObject(parent)
     cr::SetMessagePresenter(FPresenter.get());
 
     if (SessionModule) {
-        SessionModule->OnStayOnTopChange.Set(
-            this, [this](bool reapply) { RefreshStayOnTop(reapply, QApplication::activeWindow()); });
-        SessionModule->OnHideAllWindows.Set(this, [] {
+        FSlots.Bind(SessionModule, SessionModule->OnStayOnTopChange,
+                    [this](bool reapply) { RefreshStayOnTop(reapply, QApplication::activeWindow()); });
+        FSlots.Bind(SessionModule, SessionModule->OnHideAllWindows, [] {
             const QWidgetList windows = QApplication::topLevelWidgets();
             for (auto it = windows.crbegin(); it != windows.crend(); ++it)
                 (*it)->hide();
@@ -82,10 +82,6 @@ TThemeEngineModule::~TThemeEngineModule()
 {
     if (&cr::MessagePresenter() == FPresenter.get())
         cr::SetMessagePresenter(nullptr);
-    if (SessionModule) {
-        SessionModule->OnStayOnTopChange.Clear();
-        SessionModule->OnHideAllWindows.Clear();
-    }
 }
 
 QString TThemeEngineModule::StyleSheet()

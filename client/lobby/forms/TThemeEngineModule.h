@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SlotBindings.h"
+
 #include <QColor>
 #include <QFont>
 #include <QObject>
@@ -98,6 +100,10 @@ private:
     std::unique_ptr<TMessagePresenter> FPresenter;
     QPointer<QWidget> FNoticeOwner;
     bool FRefreshing = false;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 // The one skin holder of the client (null outside its lifetime).

@@ -36,19 +36,15 @@ THandHistoryExportForm::THandHistoryExportForm(QWidget *parent)
     connect(ExportButton, &QAbstractButton::clicked, this, &THandHistoryExportForm::ExportButtonClick);
     connect(CancelButton, &QAbstractButton::clicked, this, &QWidget::close);
     if (HandHistoryExporter) {
-        HandHistoryExporter->OnExportDone.Set(
-            this, [this](int Files, int Hands, const QString &Folder) { ExportDone(Files, Hands, Folder); });
-        HandHistoryExporter->OnExportFailed.Set(this, [this](const QString &Text) { ExportFailed(Text); });
+        FSlots.Bind(
+            HandHistoryExporter, HandHistoryExporter->OnExportDone,
+            [this](int Files, int Hands, const QString &Folder) { ExportDone(Files, Hands, Folder); });
+        FSlots.Bind(HandHistoryExporter, HandHistoryExporter->OnExportFailed,
+                    [this](const QString &Text) { ExportFailed(Text); });
     }
 }
 
-THandHistoryExportForm::~THandHistoryExportForm()
-{
-    if (HandHistoryExporter) {
-        HandHistoryExporter->OnExportDone.Clear();
-        HandHistoryExporter->OnExportFailed.Clear();
-    }
-}
+THandHistoryExportForm::~THandHistoryExportForm() = default;
 
 void THandHistoryExportForm::ShowExport()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/forms/AccountForm.h"
+#include "core/SlotBindings.h"
 
 class QAbstractButton;
 class QDateEdit;
@@ -23,6 +24,10 @@ public:
     QLineEdit *FolderEdit;
     QAbstractButton *ExportButton;
     QAbstractButton *CancelButton;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 extern THandHistoryExportForm *HandHistoryExportForm;

@@ -135,8 +135,8 @@ TProcessStatisticsForm::TProcessStatisticsForm(QWidget *parent) : QWidget(parent
             [this] { PopupMenu(MenuButton->mapTo(this, QPoint(0, MenuButton->height()))); });
 
     if (SessionStats) {
-        SessionStats->OnStatisticsShow.Set(this, [this] { StatisticsShow(); });
-        SessionStats->OnStatisticsRefresh.Set(this, [this] {
+        FSlots.Bind(SessionStats, SessionStats->OnStatisticsShow, [this] { StatisticsShow(); });
+        FSlots.Bind(SessionStats, SessionStats->OnStatisticsRefresh, [this] {
             if (isVisible())
                 StatisticsRefresh();
         });
@@ -144,13 +144,7 @@ TProcessStatisticsForm::TProcessStatisticsForm(QWidget *parent) : QWidget(parent
     StatisticsRefresh();
 }
 
-TProcessStatisticsForm::~TProcessStatisticsForm()
-{
-    if (SessionStats) {
-        SessionStats->OnStatisticsShow.Clear();
-        SessionStats->OnStatisticsRefresh.Clear();
-    }
-}
+TProcessStatisticsForm::~TProcessStatisticsForm() = default;
 
 QFrame *TProcessStatisticsForm::AddPanel(int X, int Y, int W, int H)
 {

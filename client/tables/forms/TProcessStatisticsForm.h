@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SlotBindings.h"
 #include "tables/SessionStatistics.h"
 
 #include <QTimer>
@@ -60,6 +61,10 @@ private:
     QFrame *AddPanel(int X, int Y, int W, int H);
     QLabel *AddLabel(QWidget *Panel, const QString &Name, const QString &Text, int X, int Y, int W);
     int FChosenGame = 0;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 extern TProcessStatisticsForm *ProcessStatisticsForm;

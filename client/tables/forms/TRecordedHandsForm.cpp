@@ -87,22 +87,18 @@ TRecordedHandsForm::TRecordedHandsForm(QWidget *parent)
     connect(SlotCancelButton, &QAbstractButton::clicked, this, &TRecordedHandsForm::SlotCancelButtonClick);
 
     if (RecordedHandsModule) {
-        RecordedHandsModule->OnRecordedHandsShow.Set(this, [this] { RecordedHandsShow(); });
-        RecordedHandsModule->OnRecordedHandsRefresh.Set(this, [this] { RecordedHandsRefresh(); });
-        RecordedHandsModule->OnRecordedHandsSaved.Set(this, [this] { RecordedHandsSaved(); });
-        RecordedHandsModule->OnRecordedHandsSaveFailed.Set(this, [this] { RecordedHandsSaveFailed(); });
+        FSlots.Bind(RecordedHandsModule, RecordedHandsModule->OnRecordedHandsShow,
+                    [this] { RecordedHandsShow(); });
+        FSlots.Bind(RecordedHandsModule, RecordedHandsModule->OnRecordedHandsRefresh,
+                    [this] { RecordedHandsRefresh(); });
+        FSlots.Bind(RecordedHandsModule, RecordedHandsModule->OnRecordedHandsSaved,
+                    [this] { RecordedHandsSaved(); });
+        FSlots.Bind(RecordedHandsModule, RecordedHandsModule->OnRecordedHandsSaveFailed,
+                    [this] { RecordedHandsSaveFailed(); });
     }
 }
 
-TRecordedHandsForm::~TRecordedHandsForm()
-{
-    if (RecordedHandsModule) {
-        RecordedHandsModule->OnRecordedHandsShow.Clear();
-        RecordedHandsModule->OnRecordedHandsRefresh.Clear();
-        RecordedHandsModule->OnRecordedHandsSaved.Clear();
-        RecordedHandsModule->OnRecordedHandsSaveFailed.Clear();
-    }
-}
+TRecordedHandsForm::~TRecordedHandsForm() = default;
 
 TRecordedHandsForm::Row TRecordedHandsForm::MakeRow(QWidget *Page, const QString &Prefix, int N, int X, int Y)
 {

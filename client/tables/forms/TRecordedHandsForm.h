@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/forms/AccountForm.h"
+#include "core/SlotBindings.h"
 
 #include <array>
 
@@ -71,6 +72,10 @@ private:
     Row MakeRow(QWidget *Page, const QString &Prefix, int N, int X, int Y);
     int FSelectedHand = 0;
     int FSelectedSlot = 0;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 extern TRecordedHandsForm *RecordedHandsForm;

@@ -51,20 +51,16 @@ TRequestHandHistoryForm::TRequestHandHistoryForm(QWidget *parent)
     connect(OkButton, &QAbstractButton::clicked, this, &TRequestHandHistoryForm::OkButtonClick);
     connect(CancelButton, &QAbstractButton::clicked, this, &QWidget::close);
     if (RecordedHandsModule) {
-        RecordedHandsModule->OnHandHistoryShow.Set(this, [this](int HandID) { HandHistoryShow(HandID); });
-        RecordedHandsModule->OnHandHistorySent.Set(this, [this] { HandHistorySent(); });
-        RecordedHandsModule->OnHandHistoryFailed.Set(this, [this] { HandHistoryFailed(); });
+        FSlots.Bind(RecordedHandsModule, RecordedHandsModule->OnHandHistoryShow,
+                    [this](int HandID) { HandHistoryShow(HandID); });
+        FSlots.Bind(RecordedHandsModule, RecordedHandsModule->OnHandHistorySent,
+                    [this] { HandHistorySent(); });
+        FSlots.Bind(RecordedHandsModule, RecordedHandsModule->OnHandHistoryFailed,
+                    [this] { HandHistoryFailed(); });
     }
 }
 
-TRequestHandHistoryForm::~TRequestHandHistoryForm()
-{
-    if (RecordedHandsModule) {
-        RecordedHandsModule->OnHandHistoryShow.Clear();
-        RecordedHandsModule->OnHandHistorySent.Clear();
-        RecordedHandsModule->OnHandHistoryFailed.Clear();
-    }
-}
+TRequestHandHistoryForm::~TRequestHandHistoryForm() = default;
 
 void TRequestHandHistoryForm::HandHistoryShow(int HandID)
 {

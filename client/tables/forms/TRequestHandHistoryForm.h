@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/forms/AccountForm.h"
+#include "core/SlotBindings.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -29,6 +30,10 @@ public:
     QRadioButton *NewestFirstRadioButton;
     QAbstractButton *OkButton;
     QAbstractButton *CancelButton;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 extern TRequestHandHistoryForm *RequestHandHistoryForm;

@@ -59,16 +59,14 @@ TWaitingListJoinForm::TWaitingListJoinForm(QWidget *parent) : QDialog(parent)
     connect(Cancel, &QPushButton::clicked, this, &TWaitingListJoinForm::CancelClick);
 
     if (WaitingListsModule)
-        WaitingListsModule->OnWaitingListJoinShow.Set(
-            this, [this](int ProcessID, int GroupID, const QString &Name, int Count) {
-                WaitingListJoinShow(ProcessID, GroupID, Name, Count);
-            });
+        FSlots.Bind(WaitingListsModule, WaitingListsModule->OnWaitingListJoinShow,
+                    [this](int ProcessID, int GroupID, const QString &Name, int Count) {
+                        WaitingListJoinShow(ProcessID, GroupID, Name, Count);
+                    });
 }
 
 TWaitingListJoinForm::~TWaitingListJoinForm()
 {
-    if (WaitingListsModule)
-        WaitingListsModule->OnWaitingListJoinShow.Clear();
     if (WaitingListJoinForm == this)
         WaitingListJoinForm = nullptr;
 }

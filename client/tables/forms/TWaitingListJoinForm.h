@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SlotBindings.h"
+
 #include <QDialog>
 
 class QGroupBox;
@@ -38,6 +40,10 @@ private:
 
     int FProcessID = 0;
     int FGroupID = 0;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 // The waiting-list join window (null outside its lifetime).

@@ -67,20 +67,16 @@ TWaitingListTakePlaceForm::TWaitingListTakePlaceForm(QWidget *parent) : QDialog(
     connect(HideButton, &QPushButton::clicked, this, &TWaitingListTakePlaceForm::HideButtonClick);
 
     if (WaitingListsModule) {
-        WaitingListsModule->OnTakePlaceShow.Set(
-            this, [this](const QString &Text, int Seconds) { TakePlaceShow(Text, Seconds); });
-        WaitingListsModule->OnTakePlaceClosed.Set(this, [this] { TakePlaceClosed(); });
-        WaitingListsModule->OnTakePlaceAccepted.Set(this, [this] { TakePlaceAccepted(); });
+        FSlots.Bind(WaitingListsModule, WaitingListsModule->OnTakePlaceShow,
+                    [this](const QString &Text, int Seconds) { TakePlaceShow(Text, Seconds); });
+        FSlots.Bind(WaitingListsModule, WaitingListsModule->OnTakePlaceClosed, [this] { TakePlaceClosed(); });
+        FSlots.Bind(WaitingListsModule, WaitingListsModule->OnTakePlaceAccepted,
+                    [this] { TakePlaceAccepted(); });
     }
 }
 
 TWaitingListTakePlaceForm::~TWaitingListTakePlaceForm()
 {
-    if (WaitingListsModule) {
-        WaitingListsModule->OnTakePlaceShow.Clear();
-        WaitingListsModule->OnTakePlaceClosed.Clear();
-        WaitingListsModule->OnTakePlaceAccepted.Clear();
-    }
     if (WaitingListTakePlaceForm == this)
         WaitingListTakePlaceForm = nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SlotBindings.h"
+
 #include <QDialog>
 #include <QTimer>
 
@@ -50,6 +52,10 @@ private:
     bool FClosing = false;
     QTimer FUpdateTimeTimer;
     QTimer FShowAgainTimer;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 // The seat offer window (null outside its lifetime).

@@ -43,13 +43,11 @@ TFindPlayerForm::TFindPlayerForm(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(CancelButton, &QPushButton::clicked, this, &QWidget::close);
 
     if (UserModule)
-        UserModule->Hooks().ShowFindPlayer.Set(this, [this] { ShowFindPlayer(); });
+        FSlots.Bind(UserModule, UserModule->Hooks().ShowFindPlayer, [this] { ShowFindPlayer(); });
 }
 
 TFindPlayerForm::~TFindPlayerForm()
 {
-    if (UserModule)
-        UserModule->Hooks().ShowFindPlayer.Clear();
     if (FindPlayerForm == this)
         FindPlayerForm = nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SlotBindings.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -32,6 +34,10 @@ protected:
 
 private:
     FindSender FSender;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 // The find player window (null outside its lifetime).

@@ -90,13 +90,11 @@ TTournLeaderPointsForm::TTournLeaderPointsForm(QWidget *parent) : QWidget(parent
     connect(CanceButton, &QPushButton::clicked, this, &QWidget::close);
 
     if (UserModule)
-        UserModule->Hooks().ShowTournLeaderPoints.Set(this, [this] { ShowLeaderPoints(); });
+        FSlots.Bind(UserModule, UserModule->Hooks().ShowTournLeaderPoints, [this] { ShowLeaderPoints(); });
 }
 
 TTournLeaderPointsForm::~TTournLeaderPointsForm()
 {
-    if (UserModule)
-        UserModule->Hooks().ShowTournLeaderPoints.Clear();
     if (TournLeaderPointsForm == this)
         TournLeaderPointsForm = nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SlotBindings.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QWidget>
@@ -50,6 +52,10 @@ private:
 
     PointsSender FSender;
     std::function<QDateTime()> FClock;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 // The leader points window (null outside its lifetime).

@@ -55,13 +55,11 @@ TTournamentLeaderBoardForm::TTournamentLeaderBoardForm(QWidget *parent) : QWidge
     connect(Button1, &QPushButton::clicked, this, &QWidget::close);
 
     if (LobbyModule)
-        LobbyModule->Hooks().ShowLeaderBoardForm.Set(this, [this] { ShowForm(); });
+        FSlots.Bind(LobbyModule, LobbyModule->Hooks().ShowLeaderBoardForm, [this] { ShowForm(); });
 }
 
 TTournamentLeaderBoardForm::~TTournamentLeaderBoardForm()
 {
-    if (LobbyModule)
-        LobbyModule->Hooks().ShowLeaderBoardForm.Clear();
     if (TournamentLeaderBoardForm == this)
         TournamentLeaderBoardForm = nullptr;
 }

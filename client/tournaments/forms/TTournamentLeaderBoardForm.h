@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SlotBindings.h"
 #include "core/TCurrency.h"
 
 #include <QString>
@@ -38,6 +39,10 @@ public:
     QLabel *PeriodLabel;
     QTreeWidget *DataListView;
     QPushButton *Button1;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 // The leader board window (null outside its lifetime).

@@ -65,14 +65,10 @@ TAboutForm::TAboutForm(QWidget *Parent) : QDialog(Parent)
     setFixedSize(355, 165 + 30);
     TThemeEngineModule::FixWindowSize(this);
     if (LobbyModule)
-        LobbyModule->Hooks().ShowAboutModal.Set(this, [this] { exec(); });
+        FSlots.Bind(LobbyModule, LobbyModule->Hooks().ShowAboutModal, [this] { exec(); });
 }
 
-TAboutForm::~TAboutForm()
-{
-    if (LobbyModule)
-        LobbyModule->Hooks().ShowAboutModal.Clear();
-}
+TAboutForm::~TAboutForm() = default;
 
 QString TAboutForm::LocalAddress()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SlotBindings.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -27,6 +29,10 @@ private:
     QLabel *FAddress = nullptr;
     QLabel *FLink = nullptr;
     QString FSite;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 extern TAboutForm *AboutForm;

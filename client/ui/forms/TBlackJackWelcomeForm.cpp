@@ -38,14 +38,10 @@ TBlackJackWelcomeForm::TBlackJackWelcomeForm(QWidget *Parent) : QDialog(Parent)
     setFixedSize(293, 140);
     TThemeEngineModule::FixWindowSize(this);
     if (LobbyForm)
-        LobbyForm->ShowBlackJackWelcome = [this] { ShowWelcome(); };
+        FSlots.Bind(LobbyForm, LobbyForm->ShowBlackJackWelcome, [this] { ShowWelcome(); });
 }
 
-TBlackJackWelcomeForm::~TBlackJackWelcomeForm()
-{
-    if (LobbyForm)
-        LobbyForm->ShowBlackJackWelcome = nullptr;
-}
+TBlackJackWelcomeForm::~TBlackJackWelcomeForm() = default;
 
 void TBlackJackWelcomeForm::ShowWelcome()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SlotBindings.h"
+
 #include <QDialog>
 
 // The blackjack welcome: choose real or play money, both lead to the blackjack lobby.
@@ -11,6 +13,10 @@ public:
 
     void ShowWelcome();
     void MoneyButtonClick();
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 extern TBlackJackWelcomeForm *BlackJackWelcomeForm;

@@ -49,22 +49,14 @@ TCustomSupportForm::TCustomSupportForm(QWidget *Parent) : QDialog(Parent)
     TThemeEngineModule::FixWindowSize(this);
 
     if (LobbyModule) {
-        LobbyModule->OnCustomSupportSent.Set(this, [this] { Sent(); });
-        LobbyModule->OnCustomSupportFailed.Set(this, [this] { Failed(); });
+        FSlots.Bind(LobbyModule, LobbyModule->OnCustomSupportSent, [this] { Sent(); });
+        FSlots.Bind(LobbyModule, LobbyModule->OnCustomSupportFailed, [this] { Failed(); });
     }
     if (LobbyForm)
-        LobbyForm->ShowCustomerSupport = [this] { ShowSupport(); };
+        FSlots.Bind(LobbyForm, LobbyForm->ShowCustomerSupport, [this] { ShowSupport(); });
 }
 
-TCustomSupportForm::~TCustomSupportForm()
-{
-    if (LobbyModule) {
-        LobbyModule->OnCustomSupportSent.Clear();
-        LobbyModule->OnCustomSupportFailed.Clear();
-    }
-    if (LobbyForm)
-        LobbyForm->ShowCustomerSupport = nullptr;
-}
+TCustomSupportForm::~TCustomSupportForm() = default;
 
 void TCustomSupportForm::ShowSupport()
 {

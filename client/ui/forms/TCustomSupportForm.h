@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SlotBindings.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -34,6 +36,10 @@ private:
     QPlainTextEdit *FMessage = nullptr;
     QPushButton *FSend = nullptr;
     QPushButton *FCancel = nullptr;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 extern TCustomSupportForm *CustomSupportForm;

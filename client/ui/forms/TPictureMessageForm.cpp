@@ -43,18 +43,13 @@ TPictureMessageForm::TPictureMessageForm(QWidget *parent)
     connect(FTimer.get(), &QTimer::timeout, this, &TPictureMessageForm::TimerTimer);
 
     if (SessionModule) {
-        SessionModule->OnShowPictureMessage.Set(this, [this](int mode) { ShowPicture(mode); });
-        SessionModule->OnClosePictureMessage.Set(this, [this] { close(); });
+        FSlots.Bind(SessionModule, SessionModule->OnShowPictureMessage,
+                    [this](int mode) { ShowPicture(mode); });
+        FSlots.Bind(SessionModule, SessionModule->OnClosePictureMessage, [this] { close(); });
     }
 }
 
-TPictureMessageForm::~TPictureMessageForm()
-{
-    if (SessionModule) {
-        SessionModule->OnShowPictureMessage.Clear();
-        SessionModule->OnClosePictureMessage.Clear();
-    }
-}
+TPictureMessageForm::~TPictureMessageForm() = default;
 
 void TPictureMessageForm::ShowOnly(cr::SkinPicture *Picture)
 {

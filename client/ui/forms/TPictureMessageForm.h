@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SlotBindings.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -37,6 +39,10 @@ private:
     void ShowOnly(cr::SkinPicture *Picture);
 
     std::unique_ptr<QTimer> FTimer;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 // The picture message window (null outside its lifetime).

@@ -88,18 +88,12 @@ TWelcomeMessageForm::TWelcomeMessageForm(QWidget *Parent) : QDialog(Parent)
     TThemeEngineModule::FixWindowSize(this);
 
     if (LobbyModule)
-        LobbyModule->Hooks().ShowWelcomeModal.Set(this, [this] { ShowModal(); });
+        FSlots.Bind(LobbyModule, LobbyModule->Hooks().ShowWelcomeModal, [this] { ShowModal(); });
     if (LobbyForm)
-        LobbyForm->ShowWelcomeIfWanted = [this] { ShowIfWanted(); };
+        FSlots.Bind(LobbyForm, LobbyForm->ShowWelcomeIfWanted, [this] { ShowIfWanted(); });
 }
 
-TWelcomeMessageForm::~TWelcomeMessageForm()
-{
-    if (LobbyModule)
-        LobbyModule->Hooks().ShowWelcomeModal.Clear();
-    if (LobbyForm)
-        LobbyForm->ShowWelcomeIfWanted = nullptr;
-}
+TWelcomeMessageForm::~TWelcomeMessageForm() = default;
 
 QUrl TWelcomeMessageForm::WelcomeAddress() const
 {

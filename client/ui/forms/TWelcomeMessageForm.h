@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SlotBindings.h"
+
 #include <QDialog>
 #include <QUrl>
 
@@ -46,6 +48,10 @@ private:
     QWebEngineView *FBrowser = nullptr;
     QWidget *FBrowserPlace = nullptr;
     QCheckBox *FDontShow = nullptr;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 extern TWelcomeMessageForm *WelcomeMessageForm;

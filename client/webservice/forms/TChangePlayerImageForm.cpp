@@ -55,14 +55,13 @@ TChangePlayerImageForm::TChangePlayerImageForm(QWidget *parent)
                                             PictureFilter());
     };
     if (UserModule)
-        UserModule->Hooks().ShowChangePlayerImage.Set(this, [this] { ShowChangePlayerImage(); });
+        FSlots.Bind(UserModule, UserModule->Hooks().ShowChangePlayerImage,
+                    [this] { ShowChangePlayerImage(); });
     ChangePlayerImageForm = this;
 }
 
 TChangePlayerImageForm::~TChangePlayerImageForm()
 {
-    if (UserModule)
-        UserModule->Hooks().ShowChangePlayerImage.Clear();
     if (ChangePlayerImageForm == this)
         ChangePlayerImageForm = nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/forms/AccountForm.h"
+#include "core/SlotBindings.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -48,6 +49,10 @@ private:
     QAbstractButton *CancelButton = nullptr;
     QAbstractButton *SelectImageButton = nullptr;
     QByteArray FJpeg;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 extern TChangePlayerImageForm *ChangePlayerImageForm;

@@ -23,19 +23,16 @@ TLogUploadForm::TLogUploadForm(QWidget *parent) : QWidget(parent, Qt::Window)
     ProgressBar->setGeometry(12, 42, 276, 20);
     ProgressBar->setRange(0, 100);
     if (LobbyModule) {
-        LobbyModule->OnLogUploadProgress.Set(
-            this, [this](qint64 Sent, qint64 Total) { UploadProgress(Sent, Total); });
-        LobbyModule->OnLogUploadFinished.Set(this, [this](bool Success) { UploadFinished(Success); });
+        FSlots.Bind(LobbyModule, LobbyModule->OnLogUploadProgress,
+                    [this](qint64 Sent, qint64 Total) { UploadProgress(Sent, Total); });
+        FSlots.Bind(LobbyModule, LobbyModule->OnLogUploadFinished,
+                    [this](bool Success) { UploadFinished(Success); });
     }
     LogUploadForm = this;
 }
 
 TLogUploadForm::~TLogUploadForm()
 {
-    if (LobbyModule) {
-        LobbyModule->OnLogUploadProgress.Clear();
-        LobbyModule->OnLogUploadFinished.Clear();
-    }
     if (LogUploadForm == this)
         LogUploadForm = nullptr;
 }

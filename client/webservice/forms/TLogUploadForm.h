@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SlotBindings.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -22,6 +24,10 @@ public:
 private:
     QLabel *StatusLabel = nullptr;
     QProgressBar *ProgressBar = nullptr;
+
+private:
+    // The slots this window set in modules, cleared when it goes (declared last, so first).
+    cr::SlotBindings FSlots{this};
 };
 
 extern TLogUploadForm *LogUploadForm;

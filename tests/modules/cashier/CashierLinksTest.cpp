@@ -1,8 +1,8 @@
 // The cashier joined to the user, lobby and process modules: the tables read the
 // cashier's balances, each balance reply is pushed to them, the user module's
 // play-chip limit reads the play money, and account replies refresh the cashier.
-#include "cashier/CashierLinks.h"
 #include "account/TUserModule.h"
+#include "app/ClientLinks.h"
 #include "cashier/TCashierModule.h"
 #include "core/AppOptions.h"
 #include "core/TSessionModule.h"
@@ -33,7 +33,7 @@ TEST(CashierLinks, BalancesReachTablesAndUserModule)
     auto user = std::make_unique<TUserModule>();
     user->SetCredentialVault(nullptr);
     auto cashier = std::make_unique<TCashierModule>();
-    cr::CashierLinks::Attach(*cashier, user.get(), lobby.get(), process.get());
+    cr::ClientLinks::LinkCashier(*cashier, user.get(), lobby.get(), process.get());
 
     QString balance;
     QString reserved;
@@ -63,7 +63,7 @@ TEST(CashierLinks, BalancesReachTablesAndUserModule)
     EXPECT_EQ(logins, 1);
     EXPECT_TRUE(user->HasAfterLoginAction());
 
-    cr::CashierLinks::Detach(*cashier, user.get(), lobby.get(), process.get());
+    cr::ClientLinks::UnlinkCashier(*cashier, user.get(), lobby.get(), process.get());
     EXPECT_FALSE(process->Hooks().Balance);
     cashier.reset();
     user.reset();

@@ -4,10 +4,10 @@
 // messages reach the tournament.
 #include "TournamentTestSupport.h"
 
+#include "app/ClientLinks.h"
 #include "lobby/TLobbyModule.h"
 #include "tables/TGameProcess.h"
 #include "tables/TProcessModule.h"
-#include "tournaments/TournamentLinks.h"
 
 using namespace tourntest;
 
@@ -20,7 +20,7 @@ protected:
         lobby = std::make_unique<TLobbyModule>();
         process = std::make_unique<TProcessModule>();
         TournamentModuleTest::SetUp();
-        cr::TournamentLinks::Attach(*module, nullptr, lobby.get(), process.get());
+        cr::ClientLinks::LinkTournament(*module, nullptr, lobby.get(), process.get());
         // The links replaced the recorders of the fixture with the real modules; the
         // user stays the fixture's.
         module->Hooks().Logged = [this] { return logged; };
@@ -29,7 +29,7 @@ protected:
 
     void TearDown() override
     {
-        cr::TournamentLinks::Detach(*module, nullptr, lobby.get(), process.get());
+        cr::ClientLinks::UnlinkTournament(*module, nullptr, lobby.get(), process.get());
         TournamentModuleTest::TearDown();
         process.reset();
         lobby.reset();
@@ -77,7 +77,7 @@ TEST_F(TournamentLinksTest, TableMessagesReachTheTournament)
 
 TEST_F(TournamentLinksTest, DetachLeavesNothingBehind)
 {
-    cr::TournamentLinks::Detach(*module, nullptr, lobby.get(), process.get());
+    cr::ClientLinks::UnlinkTournament(*module, nullptr, lobby.get(), process.get());
     EXPECT_FALSE(lobby->Hooks().StartTournament.IsSet());
     EXPECT_FALSE(process->Hooks().ShowTournamentLobby.IsSet());
     EXPECT_FALSE(process->Hooks().AddOn.IsSet());

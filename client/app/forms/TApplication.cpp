@@ -1,4 +1,4 @@
-#include "app/TApplication.h"
+#include "app/forms/TApplication.h"
 
 #include "core/TSessionModule.h"
 

@@ -1,0 +1,67 @@
+#pragma once
+
+class TCashierModule;
+class TLobbyModule;
+class TParserModule;
+class TProcessModule;
+class TSessionModule;
+class TTournamentModule;
+class TUserModule;
+
+namespace cr {
+
+// Who talks to whom between the client's modules: one Link step per module, set once the
+// modules it talks to exist, and its Unlink step, run before the module goes. A null
+// module is skipped. The windows' links are made where the windows are built
+// (app/forms/ClientApplication).
+class ClientLinks {
+public:
+    // The session protocol: the connection's open and close, the parser's "session",
+    // "conversions" and stand-in "cashier" routes, and the lobby's synchronisation steps.
+    static void LinkSession(TSessionModule &Session);
+
+    // The user module:
+    // - Parser: the "user" route and the user id it puts on requests.
+    // - Session: whether a user is logged in, the logout on exit and the automatic login.
+    // - Lobby: its login, new-account, play-chip and account-window commands and the user id.
+    // - Process: the login state, user id, name, chat state, all-ins left and caption the
+    //   tables show, and their login-first actions.
+    static void LinkUser(TUserModule &User, TSessionModule *Session, TParserModule *Parser,
+                         TLobbyModule *Lobby, TProcessModule *Process);
+    static void UnlinkUser(TUserModule &User, TSessionModule *Session, TParserModule *Parser,
+                           TLobbyModule *Lobby, TProcessModule *Process);
+
+    // The cashier module:
+    // - User module: the cashier reads the login state, user id, e-mail flag and account
+    //   values and uses the login-first rule, the play-chip step and the transfer request;
+    //   the user module's account replies refresh the cashier window and its play-chip
+    //   limit reads the cashier's play money.
+    // - Lobby module: its cashier and mailing-address commands.
+    // - Process module: the balances every table shows, pushed after each balance reply,
+    //   and the tables' way to the cashier window.
+    static void LinkCashier(TCashierModule &Cashier, TUserModule *User, TLobbyModule *Lobby,
+                            TProcessModule *Process);
+    static void UnlinkCashier(TCashierModule &Cashier, TUserModule *User, TLobbyModule *Lobby,
+                              TProcessModule *Process);
+
+    // The tournament module:
+    // - User module: the login state, user id and caption suffix the lobbies show, the login
+    //   window, and the refresh of every open tournament when the login state changes.
+    // - Lobby module: a tournament row or satellite link opens a tournament lobby; the main
+    //   lobby window is minimised while tournament lobbies are open and restored after.
+    // - Process module: tournament tables are opened, moved and sent breaks; their options
+    //   carry the tournament's rebuy state, and their "viewlobby", "autorebuy" and "addon"
+    //   messages reach the tournament.
+    // - Session module: the limit of open tournaments and whether the session is working.
+    static void LinkTournament(TTournamentModule &Tournament, TUserModule *User, TLobbyModule *Lobby,
+                               TProcessModule *Process);
+    static void UnlinkTournament(TTournamentModule &Tournament, TUserModule *User, TLobbyModule *Lobby,
+                                 TProcessModule *Process);
+
+    // The player notes: the player search names the label of the player's note on the
+    // player found, in the player's own words for the labels.
+    static void LinkNotes(TUserModule &User);
+    static void UnlinkNotes(TUserModule &User);
+};
+
+} // namespace cr
