@@ -1,5 +1,5 @@
-#include "engine/ActionOptions.h"
 #include "engine/EngineError.h"
+#include "engine/ActionOptions.h"
 
 #include <gtest/gtest.h>
 
