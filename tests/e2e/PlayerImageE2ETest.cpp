@@ -9,6 +9,7 @@
 #include "ViewScript.h"
 #include "Zlib.h"
 #include "files/FileStore.h"
+#include "files/TFileManagerModule.h"
 #include "web/UploadService.h"
 #include "webservice/forms/TChangePlayerImageForm.h"
 #include "webservice/forms/TLogUploadForm.h"
