@@ -7,7 +7,10 @@
 #include "lobby/TLobbyModule.h"
 #include "net/TParserModule.h"
 #include "tables/NoteLabels.h"
+#include "tables/RecordedHands.h"
+#include "tables/SessionStatistics.h"
 #include "tables/TProcessModule.h"
+#include "tables/WaitingLists.h"
 #include "tournaments/TTournamentModule.h"
 
 #include <utility>
@@ -83,6 +86,32 @@ void LinkTournamentToProcess(TTournamentModule &Tournament, TProcessModule &Proc
 void ClientLinks::LinkSession(TSessionModule &Session)
 {
     Session.AttachProtocol();
+}
+
+void ClientLinks::LinkProcess(TProcessModule &Process, TLobbyModule *Lobby)
+{
+    if (!Lobby)
+        return;
+    TProcessModule *process = &Process;
+    TLobbyModule::Links &lobby = Lobby->Hooks();
+    lobby.OpenTable.Set(process, [process](int ID, int Dispatcher, const QString &Name, const QString &Sub) {
+        process->OpenTable(ID, Dispatcher, Name, Sub);
+    });
+    lobby.UpdateOptions.Set(process, [process] { process->UpdateOptions(); });
+    lobby.ShowAllIns.Set(process, [process] { process->ShowAllIns(); });
+    lobby.ResetAllIns.Set(process, [process] { process->ResetAllIns(); });
+}
+
+void ClientLinks::LinkWaitingLists(WaitingLists &Lists, TLobbyModule *Lobby)
+{
+    if (Lobby)
+        Lobby->Hooks().RequestWaitingList.Set(&Lists, [&Lists](int) { Lists.ShowLobbyWaitingList(); });
+}
+
+void ClientLinks::UnlinkWaitingLists(WaitingLists &, TLobbyModule *Lobby)
+{
+    if (Lobby)
+        Lobby->Hooks().RequestWaitingList.Clear();
 }
 
 void ClientLinks::LinkUser(TUserModule &User, TSessionModule *Session, TParserModule *Parser,
@@ -253,6 +282,23 @@ void ClientLinks::UnlinkTournament(TTournamentModule &Tournament, TUserModule *U
         process.AutoRebuy.Clear();
         process.AddOn.Clear();
     }
+}
+
+void ClientLinks::LinkStatistics(SessionStatistics &Statistics, TUserModule *User, TLobbyModule *Lobby)
+{
+    if (User)
+        User->Hooks().StartStatisticsSession.Set(&Statistics,
+                                                 [&Statistics] { Statistics.StartStatisticsSession(); });
+    if (Lobby)
+        Lobby->Hooks().ShowStatistics.Set(&Statistics, [&Statistics] { Statistics.ShowStatistics(); });
+}
+
+void ClientLinks::LinkRecordedHands(RecordedHands &Hands, TLobbyModule *Lobby)
+{
+    if (!Lobby)
+        return;
+    Lobby->Hooks().ShowRecordedHands.Set(&Hands, [&Hands] { Hands.ShowRecordedHands(); });
+    Lobby->Hooks().ShowHandHistory.Set(&Hands, [&Hands] { Hands.ShowHandHistory(0); });
 }
 
 void ClientLinks::LinkNotes(TUserModule &User)

@@ -10,6 +10,10 @@ class TUserModule;
 
 namespace cr {
 
+class RecordedHands;
+class SessionStatistics;
+class WaitingLists;
+
 // Who talks to whom between the client's modules: one Link step per module, set once the
 // modules it talks to exist, and its Unlink step, run before the module goes. A null
 // module is skipped. The windows' links are made where the windows are built
@@ -19,6 +23,14 @@ public:
     // The session protocol: the connection's open and close, the parser's "session",
     // "conversions" and stand-in "cashier" routes, and the lobby's synchronisation steps.
     static void LinkSession(TSessionModule &Session);
+
+    // The process module: the lobby opens tables, has their options sent again and shows or
+    // resets the all-ins.
+    static void LinkProcess(TProcessModule &Process, TLobbyModule *Lobby);
+
+    // The waiting lists: the lobby's waiting list command.
+    static void LinkWaitingLists(WaitingLists &Lists, TLobbyModule *Lobby);
+    static void UnlinkWaitingLists(WaitingLists &Lists, TLobbyModule *Lobby);
 
     // The user module:
     // - Parser: the "user" route and the user id it puts on requests.
@@ -57,6 +69,13 @@ public:
                                TProcessModule *Process);
     static void UnlinkTournament(TTournamentModule &Tournament, TUserModule *User, TLobbyModule *Lobby,
                                  TProcessModule *Process);
+
+    // The session statistics: a statistics session starts with each login; the lobby's
+    // statistics command shows them.
+    static void LinkStatistics(SessionStatistics &Statistics, TUserModule *User, TLobbyModule *Lobby);
+
+    // The recorded hands: the lobby's recorded hands and hand history commands.
+    static void LinkRecordedHands(RecordedHands &Hands, TLobbyModule *Lobby);
 
     // The player notes: the player search names the label of the player's note on the
     // player found, in the player's own words for the labels.

@@ -6,7 +6,6 @@
 #include "core/ResultText.h"
 #include "core/TLogger.h"
 #include "core/TMessagePresenter.h"
-#include "lobby/TLobbyModule.h"
 #include "net/TParserModule.h"
 #include "tables/KeptFile.h"
 #include "tables/TProcessModule.h"
@@ -99,10 +98,6 @@ RecordedHands::RecordedHands(QObject *parent) : QObject(parent), FRequests(Defau
         });
         for (const char *name : ReplyNames)
             ProcessModule->SetServerHandler(name, [this](const pugi::xml_node &Node) { RunReply(Node); });
-    }
-    if (LobbyModule) {
-        LobbyModule->Hooks().ShowRecordedHands.Set(this, [this] { ShowRecordedHands(); });
-        LobbyModule->Hooks().ShowHandHistory.Set(this, [this] { ShowHandHistory(0); });
     }
 }
 

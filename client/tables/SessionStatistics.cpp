@@ -1,12 +1,10 @@
 #include "tables/SessionStatistics.h"
 
-#include "account/TUserModule.h"
 #include "core/AppOptions.h"
 #include "core/DateTime.h"
 #include "core/Guarded.h"
 #include "core/TLogger.h"
 #include "core/TSessionModule.h"
-#include "lobby/TLobbyModule.h"
 #include "net/TParserModule.h"
 #include "tables/KeptFile.h"
 #include "tables/TProcessModule.h"
@@ -99,10 +97,6 @@ SessionStatistics::SessionStatistics(QObject *parent) : QObject(parent)
     if (ProcessModule)
         ProcessModule->SetViewHandler(
             "gamestats", [this](TGameProcess &, const pugi::xml_node &Node) { GameStats(Node); });
-    if (UserModule)
-        UserModule->Hooks().StartStatisticsSession.Set(this, [this] { StartStatisticsSession(); });
-    if (LobbyModule)
-        LobbyModule->Hooks().ShowStatistics.Set(this, [this] { ShowStatistics(); });
 }
 
 SessionStatistics::~SessionStatistics()

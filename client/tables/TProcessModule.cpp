@@ -82,16 +82,8 @@ TProcessModule::TProcessModule(QObject *parent) : QObject(parent)
     ProcessModule = this;
     if (ParserModule)
         ParserModule->RegisterRoute("process", [this](const pugi::xml_node &Node) { RunCommand(Node); });
-    if (LobbyModule) {
-        auto &lobby = LobbyModule->Hooks();
-        lobby.OpenTable.Set(this, [this](int ID, int Dispatcher, const QString &Name, const QString &Sub) {
-            OpenTable(ID, Dispatcher, Name, Sub);
-        });
-        lobby.UpdateOptions.Set(this, [this] { UpdateOptions(); });
-        lobby.ShowAllIns.Set(this, [this] { ShowAllIns(); });
-        lobby.ResetAllIns.Set(this, [this] { ResetAllIns(); });
-        FLinks.UserID = lobby.UserID ? lobby.UserID : FLinks.UserID;
-    }
+    if (LobbyModule && LobbyModule->Hooks().UserID)
+        FLinks.UserID = LobbyModule->Hooks().UserID;
     if (SessionModule) {
         SessionModule->OnConnectionStateChange.Set(this, [this](bool) {
             // The connect reply's limits and the system files' table view arrive with the

@@ -90,8 +90,6 @@ WaitingLists::WaitingLists(QObject *Parent) : QObject(Parent), FWaitingLists(std
             return WaitingListStatusXML(P);
         };
     }
-    if (LobbyModule)
-        LobbyModule->Hooks().RequestWaitingList.Set(this, [this](int) { ShowLobbyWaitingList(); });
 }
 
 WaitingLists::~WaitingLists()
@@ -104,8 +102,6 @@ WaitingLists::~WaitingLists()
             ProcessModule->SetServerHandler(name, nullptr);
         ProcessModule->Hooks().WaitingListStatusXML = nullptr;
     }
-    if (LobbyModule)
-        LobbyModule->Hooks().RequestWaitingList.Clear();
     if (WaitingListsModule == this)
         WaitingListsModule = nullptr;
 }

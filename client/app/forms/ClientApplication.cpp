@@ -166,8 +166,11 @@ void ClientApplication::BuildLobby(const Options &Settings)
 void ClientApplication::BuildTables()
 {
     FParts.Create(ProcessModule);
+    ClientLinks::LinkProcess(*ProcessModule, LobbyModule);
     TableWindowFactory::Install(*ProcessModule);
     FParts.Create(WaitingListsModule);
+    FParts.Open([] { ClientLinks::LinkWaitingLists(*WaitingListsModule, LobbyModule); },
+                [] { ClientLinks::UnlinkWaitingLists(*WaitingListsModule, LobbyModule); });
     FParts.Create(WaitingListJoinForm);
     FParts.Create(WaitingListTakePlaceForm);
     FParts.Create(TournamentModule);
@@ -214,7 +217,9 @@ void ClientApplication::BuildCashier()
                 [] { ClientLinks::UnlinkCashier(*CashierModule, UserModule, LobbyModule, ProcessModule); });
     // Statistics and recorded hands join the process, user and lobby modules built above.
     FParts.Create(SessionStats);
+    ClientLinks::LinkStatistics(*SessionStats, UserModule, LobbyModule);
     FParts.Create(RecordedHandsModule);
+    ClientLinks::LinkRecordedHands(*RecordedHandsModule, LobbyModule);
     FParts.Create(HandHistoryExporter);
     FParts.Create(CashierForm);
     FParts.Create(TransactionHistoryForm);
