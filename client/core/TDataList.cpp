@@ -118,8 +118,16 @@ void TDataList::SetAttributeValue(int Index, const cr::Variant &Value)
 
 bool TDataList::FindAttribute(const QString &Name, int &Index) const
 {
-    const QString lowered = Name.toLower();
-    const auto it = std::find(FAttributeNames.begin(), FAttributeNames.end(), lowered);
+    // Names are nearly always given in lower case already: then no lowered copy is made.
+    const auto lowered = [](const QString &Text) {
+        return std::all_of(Text.begin(), Text.end(), [](QChar c) {
+            return c.unicode() < 0x80 && !(c.unicode() >= 'A' && c.unicode() <= 'Z');
+        });
+    };
+    const auto find = [this](const QString &Lowered) {
+        return std::find(FAttributeNames.begin(), FAttributeNames.end(), Lowered);
+    };
+    const auto it = lowered(Name) ? find(Name) : find(Name.toLower());
     Index = it == FAttributeNames.end() ? -1 : static_cast<int>(it - FAttributeNames.begin());
     return Index >= 0;
 }
@@ -265,14 +273,14 @@ void TDataList::Sort(const QString &Key, bool Ascending, bool Numeric, bool IsDa
     SortRange(Key, Ascending, Numeric, 0, ChildCount() - 1, IsDate);
 }
 
+// Key is given in lower case (SortRange lowers it once for the whole list).
 QString TDataList::SortKey(const QString &Key, bool NumericKey) const
 {
     if (NumericKey)
         return QString::number(FID);
-    const QString key = Key.toLower();
-    if (key == QLatin1String("itemname") || key == QLatin1String("name"))
+    if (Key == QLatin1String("itemname") || Key == QLatin1String("name"))
         return FName;
-    if (key == QLatin1String("itemvalue"))
+    if (Key == QLatin1String("itemvalue"))
         return FValue.ToString();
     return GetString(Key);
 }
@@ -288,23 +296,46 @@ void TDataList::SortRange(const QString &Key, bool Ascending, bool Numeric, int 
     const bool numeric = Numeric || idKey;
     const int n = Last - First + 1;
     // Keys are computed once; comparisons then use the parsed form the flags ask for.
+    // Texts are compared by their first four UTF-16 units, packed into one number and
+    // kept side by side, before the texts themselves: most comparisons of a long list then
+    // touch neither the rows nor the texts' storage.
+    const QString key = Key.toLower();
+    const bool byNumber = IsDate || numeric;
     std::vector<QString> texts(n);
     std::vector<double> numbers(n, 0.0);
+    std::vector<quint64> heads(byNumber ? 0 : n);
+    std::vector<qsizetype> lengths(byNumber ? 0 : n);
     for (int i = 0; i < n; ++i) {
         const TDataList *child = FChildren[First + i].get();
-        texts[i] = child ? child->SortKey(Key, idKey) : QString();
+        texts[i] = child ? child->SortKey(key, idKey) : QString();
         if (IsDate) {
             TDateTime date = 0;
             numbers[i] = cr::ParseDateTime(texts[i], date) ? date : 0.0;
         } else if (numeric) {
             numbers[i] = static_cast<double>(TConversions::Str2Cur(texts[i]).Raw());
+        } else {
+            quint64 head = 0;
+            for (qsizetype k = 0; k < 4; ++k)
+                head = head << 16 | (k < texts[i].size() ? texts[i][k].unicode() : 0u);
+            heads[i] = head;
+            lengths[i] = texts[i].size();
         }
     }
-    const bool byNumber = IsDate || numeric;
     const auto before = [&](int x, int y) {
         if (byNumber)
             return Ascending ? numbers[x] < numbers[y] : numbers[x] > numbers[y];
-        const int c = QString::compare(texts[x], texts[y], Qt::CaseSensitive);
+        // Unequal heads decide as the texts would: the first differing unit, or the
+        // shorter text (padded with zeros) first.
+        if (heads[x] != heads[y])
+            return Ascending ? heads[x] < heads[y] : heads[x] > heads[y];
+        // Equal heads of texts of at most four units: the shorter is a prefix of the
+        // longer (which goes on with zeros), or they are equal. Lists full of ties (the
+        // currency, the limit prefix) are sorted without reading a text.
+        const int c = lengths[x] <= 4 && lengths[y] <= 4
+                          ? (lengths[x] < lengths[y]   ? -1
+                             : lengths[x] > lengths[y] ? 1
+                                                       : 0)
+                          : QString::compare(texts[x], texts[y], Qt::CaseSensitive);
         return Ascending ? c < 0 : c > 0;
     };
     // Same order as a selection sort that keeps the earlier child on ties and swaps the

@@ -1,16 +1,17 @@
 #include "core/TLogger.h"
 
+#include "core/SecretScan.h"
 #include "core/TDataList.h"
 #include "core/TSettingsStore.h"
 
 #include "FatalSignalFlush.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimer>
 #include <pugixml.hpp>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <ctime>
 
 TLogger Logger;
 
@@ -26,11 +27,6 @@ constexpr qint64 MegaByte = 1024 * 1024;
 // The largest cap the setting may ask for; anything else falls back to the default.
 constexpr qint64 MaxSizeLimitMB = 4096;
 
-QString RotatedName(const QString &Name)
-{
-    return Name + QStringLiteral(".1");
-}
-
 } // namespace
 
 TLogger::TLogger() = default;
@@ -41,6 +37,8 @@ TLogger::~TLogger()
     std::lock_guard lock(FLock);
     FOpen = false;
     FlushLocked();
+    CloseFile(FMain);
+    CloseFile(FProcess);
     delete FSaveTimer.data();
 }
 
@@ -52,17 +50,18 @@ void TLogger::Open(const QString &Folder, const TDataList &Settings)
         folder += QLatin1Char('/');
     FFormatXML =
         Settings.GetBoolean(QStringLiteral("Logging")) && Settings.GetBoolean(QStringLiteral("FormatXML"));
-    FLevel = 3;
+    int level = 3;
     bool ok = false;
-    const int level = Settings.GetString(QStringLiteral("LogLevel")).toInt(&ok);
-    if (ok && level >= 0 && level <= 3)
-        FLevel = level;
+    const int setting = Settings.GetString(QStringLiteral("LogLevel")).toInt(&ok);
+    if (ok && setting >= 0 && setting <= 3)
+        level = setting;
+    FLevel = level;
     const qint64 limit = Settings.GetString(QStringLiteral("LogSizeLimitMB")).trimmed().toLongLong(&ok);
     FSizeLimit = (ok && limit >= 1 && limit <= MaxSizeLimitMB ? limit : DefaultSizeLimitMB) * MegaByte;
     FlushLocked();
     for (auto [log, name] : {std::pair{&FMain, QStringLiteral("DAZ.log")},
                              std::pair{&FProcess, QStringLiteral("Process.log")}}) {
-        ResetFile(*log, nullptr);
+        CloseFile(*log);
         log->Pending.clear();
         log->Name = folder + name;
         log->NativeName = QFile::encodeName(log->Name);
@@ -86,8 +85,8 @@ void TLogger::Close()
     if (FSaveTimer)
         FSaveTimer->stop();
     FlushLocked();
-    ResetFile(FMain, nullptr);
-    ResetFile(FProcess, nullptr);
+    CloseFile(FMain);
+    CloseFile(FProcess);
     FOpen = false;
 }
 
@@ -98,50 +97,111 @@ QTimer *TLogger::SaveTimer() const
 
 bool TLogger::IsOpen() const
 {
-    std::lock_guard lock(FLock);
     return FOpen;
 }
 
 void TLogger::Log(const QString &Message, int Level, bool ToProcessLog)
 {
+    if (!Logs(Level))
+        return;
     try {
         std::lock_guard lock(FLock);
         if (!FOpen || Level > FLevel)
             return;
+        std::string &out = FMain.Pending;
+        const size_t start = out.size();
         try {
-            const QString masked = MaskSecrets(Message);
-            LogFile &main = FMain;
-            const qsizetype start = main.Pending.size();
+            const QString masked = FFormatXML ? MaskSecrets(Message) : QString();
             if (FFormatXML && masked.startsWith(QLatin1Char('<'))) {
+                // Pretty-printed without a stamp; what does not parse is stamped, with the
+                // parser's complaint before it.
                 QString indented;
-                const QString line = IndentXML(masked, indented)
-                                         ? indented
-                                         : QLatin1Char('[') + QString::fromUtf8(CurrentStamp()) +
-                                               QStringLiteral("] ") + indented + QLatin1Char(':') + masked;
-                main.Pending += LineBreak;
-                main.Pending += line.toUtf8();
+                if (IndentXML(masked, indented)) {
+                    out += LineBreak;
+                    AppendUtf8(out, indented);
+                } else {
+                    BeginEntry();
+                    AppendUtf8(out, indented + QLatin1Char(':') + masked);
+                }
             } else {
-                // The common case, built in place: no text is copied more than once.
-                main.Pending += "\r\n[";
-                main.Pending += CurrentStamp();
-                main.Pending += "] ";
-                AppendUtf8(main.Pending, masked);
+                const size_t text = BeginEntry();
+                AppendUtf8(out, Message);
+                // Converted first, then scanned as bytes: most lines are plain.
+                if (!cr::SecretScan::IsPlain(std::string_view(out).substr(text))) {
+                    out.resize(text);
+                    AppendUtf8(out, FFormatXML ? masked : MaskSecrets(Message));
+                }
             }
-            main.Pending += LineBreak;
-            if (ToProcessLog)
-                FProcess.Pending.append(main.Pending.constData() + start, main.Pending.size() - start);
-            if (main.Pending.size() > BufferLimit)
-                FlushLog(main);
-            if (FProcess.Pending.size() > BufferLimit)
-                FlushLog(FProcess);
         } catch (...) {
+            out.resize(start);
+            return;
         }
-        // Failures and main steps are what a crash report needs most: written at once.
-        if (Level <= 1)
-            FlushLocked();
+        EndEntry(start, Level, ToProcessLog);
     } catch (...) {
         // Logging never disturbs the caller.
     }
+}
+
+void TLogger::LogUtf8(std::string_view Message, int Level, bool ToProcessLog)
+{
+    if (!Logs(Level))
+        return;
+    try {
+        // Scanned before the lock is taken: most lines are copied as they stand.
+        if (!cr::SecretScan::IsPlain(Message)) {
+            Log(QString::fromUtf8(Message.data(), static_cast<qsizetype>(Message.size())), Level,
+                ToProcessLog);
+            return;
+        }
+        std::unique_lock lock(FLock);
+        if (!FOpen || Level > FLevel)
+            return;
+        if (FFormatXML) {
+            lock.unlock();
+            Log(QString::fromUtf8(Message.data(), static_cast<qsizetype>(Message.size())), Level,
+                ToProcessLog);
+            return;
+        }
+        const size_t start = FMain.Pending.size();
+        try {
+            BeginEntry();
+            FMain.Pending += Message;
+        } catch (...) {
+            FMain.Pending.resize(start);
+            return;
+        }
+        EndEntry(start, Level, ToProcessLog);
+    } catch (...) {
+        // Logging never disturbs the caller.
+    }
+}
+
+// "\r\n[stamp] " on the main buffer; returns where the message text starts.
+size_t TLogger::BeginEntry()
+{
+    std::string &out = FMain.Pending;
+    out += "\r\n[";
+    AppendStamp(out);
+    out += "] ";
+    return out.size();
+}
+
+// Closes the entry that starts at Start, copies it to the process log when asked, and
+// writes what is waiting when it is time.
+void TLogger::EndEntry(size_t Start, int Level, bool ToProcessLog)
+{
+    FMain.Pending += LineBreak;
+    if (ToProcessLog)
+        FProcess.Pending.append(FMain.Pending, Start);
+    // Failures and main steps are what a crash report needs most: written at once.
+    if (Level <= 1) {
+        FlushLocked();
+        return;
+    }
+    if (FMain.Pending.size() > size_t(BufferLimit))
+        FlushLog(FMain);
+    if (FProcess.Pending.size() > size_t(BufferLimit))
+        FlushLog(FProcess);
 }
 
 void TLogger::Flush()
@@ -161,11 +221,11 @@ void TLogger::SaveTimerTimer()
 void TLogger::DeleteMainLog()
 {
     std::lock_guard lock(FLock);
-    ResetFile(FMain, nullptr);
+    CloseFile(FMain);
     FMain.Pending.clear();
     if (!FMain.Name.isEmpty()) {
         QFile::remove(FMain.Name);
-        QFile::remove(RotatedName(FMain.Name));
+        QFile::remove(FMain.Name + QStringLiteral(".1"));
     }
 }
 
@@ -183,13 +243,11 @@ void TLogger::SetSizeLimit(qint64 Bytes)
 
 int TLogger::Level() const
 {
-    std::lock_guard lock(FLock);
     return FLevel;
 }
 
 void TLogger::SetLevel(int Level)
 {
-    std::lock_guard lock(FLock);
     FLevel = Level;
 }
 
@@ -217,136 +275,49 @@ QString TLogger::ProcessLogName() const
     return FProcess.Name;
 }
 
-void TLogger::FlushLocked()
-{
-    if (!FMain.Pending.isEmpty())
-        FlushLog(FMain);
-    if (!FProcess.Pending.isEmpty())
-        FlushLog(FProcess);
-}
-
-// One append of the waiting entries on a file kept open. The file is reopened when it
-// was deleted or renamed behind the logger's back, so the next entries land in a fresh
-// file rather than in an unlinked one. A write that would take a non-empty file past the
-// size limit rotates it first.
-void TLogger::FlushLog(LogFile &Log)
-{
-    const QByteArray bytes = std::exchange(Log.Pending, QByteArray());
-    if (Log.Name.isEmpty())
-        return;
-    if (Log.File && !QFile::exists(Log.Name))
-        ResetFile(Log, nullptr);
-    if (!Log.File && !OpenFile(Log))
-        return;
-    const qint64 size = Log.File->size();
-    if (size > 0 && size + bytes.size() > FSizeLimit) {
-        Rotate(Log);
-        if (!Log.File)
-            return;
-    }
-    if (Log.File->write(bytes) != bytes.size())
-        ResetFile(Log, nullptr);
-}
-
-void TLogger::ResetFile(LogFile &Log, std::unique_ptr<QFile> File)
-{
-    Log.Descriptor = -1;
-    Log.File = std::move(File);
-    if (Log.File)
-        Log.Descriptor = Log.File->handle();
-}
-
-// Runs inside a fatal signal's handler: only write(2) and open(2) on what is already held.
-// The lock is not taken (the crashing thread may hold it); an entry being appended at the
-// moment of the crash may be cut.
-void TLogger::WriteOnFatalSignal(void *Context)
-{
-    auto *logger = static_cast<TLogger *>(Context);
-    for (LogFile *log : {&logger->FMain, &logger->FProcess}) {
-        const qsizetype size = log->Pending.size();
-        if (size <= 0)
-            continue;
-        int descriptor = log->Descriptor;
-        if (descriptor < 0 && !log->NativeName.isEmpty())
-            descriptor = ::open(log->NativeName.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        if (descriptor < 0)
-            continue;
-        const char *data = log->Pending.constData();
-        qsizetype done = 0;
-        while (done < size) {
-            const ssize_t written = ::write(descriptor, data + done, static_cast<size_t>(size - done));
-            if (written <= 0)
-                break;
-            done += written;
-        }
-    }
-}
-
-QByteArray TLogger::CurrentStamp()
+void TLogger::AppendStamp(std::string &Out)
 {
     // Only the second's text needs the time zone: the rest is arithmetic.
-    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
-    const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
-    const int milli = static_cast<int>(ms - second * 1000);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 second = static_cast<qint64>(now.tv_sec);
+    const int milli = static_cast<int>(now.tv_nsec / 1000000);
     if (second != FStamp.Second) {
-        const QDateTime start = QDateTime::fromMSecsSinceEpoch(second * 1000);
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(second);
         FStamp.Second = second;
-        FStamp.DateText = start.date().toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
+        FStamp.DateText = start.date().toString(QStringLiteral("MM/dd/yyyy")).toStdString();
         FStamp.Text =
-            FStamp.DateText + ' ' + start.time().toString(QStringLiteral("HH:mm:ss")).toLatin1() + ".000";
+            FStamp.DateText + ' ' + start.time().toString(QStringLiteral("HH:mm:ss")).toStdString() + ".000";
         FStamp.Midnight = start.time().msecsSinceStartOfDay() == 0;
     }
-    if (FStamp.Midnight && milli == 0)
-        return FStamp.DateText;
+    if (FStamp.Midnight && milli == 0) {
+        Out += FStamp.DateText;
+        return;
+    }
     char *digits = FStamp.Text.data() + FStamp.Text.size() - 3;
     digits[0] = char('0' + milli / 100);
     digits[1] = char('0' + milli / 10 % 10);
     digits[2] = char('0' + milli % 10);
-    return FStamp.Text;
+    Out += FStamp.Text;
 }
 
-void TLogger::AppendUtf8(QByteArray &Out, const QString &Text)
+void TLogger::AppendUtf8(std::string &Out, const QString &Text)
 {
     const char16_t *text = reinterpret_cast<const char16_t *>(Text.constData());
-    const qsizetype size = Text.size();
-    const qsizetype start = Out.size();
+    const size_t size = static_cast<size_t>(Text.size());
+    const size_t start = Out.size();
     Out.resize(start + size);
     char *out = Out.data() + start;
-    for (qsizetype i = 0; i < size; ++i) {
+    for (size_t i = 0; i < size; ++i) {
         if (text[i] >= 0x80) {
             // Beyond ASCII: the rest through the full converter.
             Out.resize(start + i);
-            Out += QStringView(text + i, size - i).toUtf8();
+            const QByteArray rest = QStringView(text + i, static_cast<qsizetype>(size - i)).toUtf8();
+            Out.append(rest.constData(), static_cast<size_t>(rest.size()));
             return;
         }
         out[i] = char(text[i]);
     }
-}
-
-bool TLogger::OpenFile(LogFile &Log)
-{
-    auto file = std::make_unique<QFile>(Log.Name);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return false;
-    ResetFile(Log, std::move(file));
-    return true;
-}
-
-// The full file becomes "<name>.1", replacing the older one, and a new file is started.
-// When the rename fails (a ".1" that cannot be removed), the file is emptied instead, so
-// the cap holds either way.
-void TLogger::Rotate(LogFile &Log)
-{
-    ResetFile(Log, nullptr);
-    const QString rotated = RotatedName(Log.Name);
-    QFile::remove(rotated);
-    if (QFile::rename(Log.Name, rotated)) {
-        OpenFile(Log);
-        return;
-    }
-    auto file = std::make_unique<QFile>(Log.Name);
-    if (file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        ResetFile(Log, std::move(file));
 }
 
 QString TLogger::TimeStamp(const QDateTime &When)

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QDateTime>
-#include <QFile>
 #include <QPointer>
 #include <QString>
 
-#include <memory>
+#include <atomic>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 class QTimer;
 class TDataList;
@@ -25,6 +26,9 @@ class TDataList;
 // writes what is waiting before the process ends. So only a process killed outright
 // (SIGKILL, power loss) can lose entries, and only those of levels 2 and 3 logged in the
 // last half second (at most 32 KB).
+//
+// Every line passes a quick scan for secrets' names (see cr::SecretScan): a plain line
+// is copied as it stands; only a line that may hold a secret is parsed and masked.
 //
 // Each file is capped: before a write would take it past the size limit (the setting
 // "LogSizeLimitMB", 20 MB by default), the file is renamed to "DAZ.log.1" /
@@ -51,6 +55,15 @@ public:
     bool IsOpen() const;
 
     void Log(const QString &Message, int Level, bool ToProcessLog = false);
+    // The same for UTF-8 text (a message as it came off the wire, a literal): plain
+    // ASCII without a secret's name is written as it stands, with no conversion.
+    void LogUtf8(std::string_view Message, int Level, bool ToProcessLog = false);
+    // Whether an entry of that level would be written now; takes no lock, so callers
+    // can skip building a message nobody writes.
+    bool Logs(int Level) const
+    {
+        return FOpen.load(std::memory_order_relaxed) && Level <= FLevel.load(std::memory_order_relaxed);
+    }
     // Writes whatever is still waiting to the two files.
     void Flush();
     // SaveTimer handler (every 500 ms): Flush.
@@ -97,32 +110,41 @@ private:
     struct LogFile {
         QString Name;
         QByteArray NativeName; // for the fatal-signal writer, which may not allocate
-        QByteArray Pending;    // whole entries, UTF-8, not yet written
-        std::unique_ptr<QFile> File;
-        int Descriptor = -1; // of File while it is open
+        std::string Pending;   // whole entries, UTF-8, not yet written; its capacity kept
+        int Descriptor = -1;   // the file kept open for appending
+        // Which file Descriptor holds, and its size when opened.
+        quint64 Device = 0;
+        quint64 Inode = 0;
+        qint64 OpenedSize = 0;
     };
 
     // The time stamp of one second, kept while the clock stays in it.
     struct StampCache {
         qint64 Second = -1;
-        QByteArray DateText; // "MM/dd/yyyy"
-        QByteArray Text;     // "MM/dd/yyyy HH:mm:ss.zzz", the digits of zzz rewritten each time
+        std::string DateText; // "MM/dd/yyyy"
+        std::string Text;     // "MM/dd/yyyy HH:mm:ss.zzz", the digits of zzz rewritten each time
         bool Midnight = false;
     };
 
-    QByteArray CurrentStamp();
-    static void AppendUtf8(QByteArray &Out, const QString &Text);
-    static void ResetFile(LogFile &Log, std::unique_ptr<QFile> File);
-    static void WriteOnFatalSignal(void *Context);
+    // Entries (under FLock).
+    size_t BeginEntry();
+    void EndEntry(size_t Start, int Level, bool ToProcessLog);
+    void AppendStamp(std::string &Out);
+    static void AppendUtf8(std::string &Out, const QString &Text);
+
+    // The files (TLoggerFiles.cpp, under FLock).
     void FlushLocked();
     void FlushLog(LogFile &Log);
     bool OpenFile(LogFile &Log);
+    static bool Opened(LogFile &Log);
+    static void CloseFile(LogFile &Log);
     void Rotate(LogFile &Log);
+    static void WriteOnFatalSignal(void *Context);
     static QString MaskText(const QString &Text);
 
     mutable std::mutex FLock;
-    bool FOpen = false;
-    int FLevel = 3;
+    std::atomic<bool> FOpen{false};
+    std::atomic<int> FLevel{3};
     bool FFormatXML = false;
     qint64 FSizeLimit = DefaultSizeLimitMB * 1024 * 1024;
     LogFile FMain;

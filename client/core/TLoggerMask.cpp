@@ -79,6 +79,10 @@ bool MayHoldSecrets(const QString &Text)
             if (at(i, "magicword"))
                 return true;
             break;
+        case u'u':
+            if (at(i, "uploadtoken"))
+                return true;
+            break;
         default:
             break;
         }
@@ -166,14 +170,15 @@ QString TLogger::MaskText(const QString &Text)
         return Text;
     static const QRegularExpression Quoted(
         QStringLiteral(
-            R"((?<![\w.:-])((?:new|old)?password|number|cvv|magicword)(\s*=\s*)(["'])(.*?)(\3|$))"),
+            R"((?<![\w.:-])((?:new|old)?password|number|cvv|magicword|uploadtoken)(\s*=\s*)(["'])(.*?)(\3|$))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression Unquoted(
         QStringLiteral(
-            R"((?<![\w.:-])((?:new|old)?password|number|cvv|magicword)(\s*=\s*)(?!\*{8})([^\s"'<>/&,;]+))"),
+            R"((?<![\w.:-])((?:new|old)?password|number|cvv|magicword|uploadtoken)(\s*=\s*)(?!\*{8})([^\s"'<>/&,;]+))"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression Element(
-        QStringLiteral(R"(<((?:\w+:)?(?:(?:new|old)?password|number|cvv|magicword))(\s[^>]*)?>([^<]*)</\1>)"),
+        QStringLiteral(
+            R"(<((?:\w+:)?(?:(?:new|old)?password|number|cvv|magicword|uploadtoken))(\s[^>]*)?>([^<]*)</\1>)"),
         QRegularExpression::CaseInsensitiveOption);
     QString masked = Text;
     masked.replace(Quoted, QStringLiteral("\\1\\2\\3********\\5"));

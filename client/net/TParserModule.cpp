@@ -44,8 +44,7 @@ constexpr size_t kKeptBufferCapacity = 1024 * 1024;
 
 void Log(const char *message, int level)
 {
-    if (level <= Logger.Level())
-        Logger.Log(QString::fromLatin1(message), level);
+    Logger.LogUtf8(message, level);
 }
 
 } // namespace

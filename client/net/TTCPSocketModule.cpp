@@ -22,7 +22,7 @@ constexpr std::string_view kPing = "<ping/>";
 
 bool Logs(int level)
 {
-    return level <= Logger.Level();
+    return Logger.Logs(level);
 }
 
 void Log(const QString &message, int level)
@@ -30,10 +30,14 @@ void Log(const QString &message, int level)
     Logger.Log(message, level);
 }
 
+void Log(std::string_view message, int level)
+{
+    Logger.LogUtf8(message, level);
+}
+
 void Log(const char *message, int level)
 {
-    if (Logs(level))
-        Logger.Log(QString::fromLatin1(message), level);
+    Logger.LogUtf8(message, level);
 }
 
 QString ProtocolName(QSsl::SslProtocol protocol)
@@ -320,8 +324,7 @@ bool TTCPSocketModule::Send(const std::string &Message)
 {
     try {
         Log("ConnectionModule.Send", 3);
-        if (Logs(2))
-            Log(QString::fromStdString(Message), 2);
+        Log(std::string_view(Message), 2);
         if (!FConnected || Message.empty())
             return false;
         std::string text = Message;
@@ -424,7 +427,7 @@ void TTCPSocketModule::ReadDataTimerTimer()
             continue;
         if (logMessages) {
             Log("ConnectionModule Receive:", 2);
-            Log(QString::fromStdString(body), 2);
+            Log(std::string_view(body), 2);
         }
         FOnReceive(body);
         // A handler may have dropped the connection; the rest belongs to it.

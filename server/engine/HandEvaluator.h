@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Card.h"
+#include "HandEvaluatorTables.h"
 
 #include <array>
 #include <cstdint>
@@ -33,12 +34,12 @@ enum class HandCategory : uint8_t {
 // flush the base-five sum goes through a perfect hash into a table of hand values; with a flush the
 // suit's 13-bit rank mask indexes a table directly. A seven-card hand cannot hold a flush and a
 // better non-flush hand at the same time, so the flush table alone answers flush hands.
-// The tables are built once, on first use, in a few milliseconds: each rank multiset's best
-// hand is read off its counts, and the hash's displacements are small enough (16 KB) to stay
-// in the first-level cache, so the second lookup is the only one that can miss it.
+// The tables are computed when the engine is built (engine/tables/) and copied into place on
+// first use; the hash's displacements are small enough (16 KB) to stay in the first-level
+// cache, so the second lookup is the only one that can miss it.
 class HandEvaluator {
 public:
-    static constexpr int ClassCount = 7462;
+    static constexpr int ClassCount = handtables::ClassCount;
 
     static const HandEvaluator &Instance();
 
@@ -92,7 +93,7 @@ private:
     {
         if (key & FlushBits) [[unlikely]] {
             const int suit = (__builtin_ctzll(key & FlushBits) - 35) / 4;
-            return FFlush[(mask >> (16 * suit)) & 0x1fff];
+            return handtables::Flush[(mask >> (16 * suit)) & 0x1fff];
         }
         return NonFlushValue(static_cast<uint32_t>(key));
     }
@@ -102,30 +103,22 @@ private:
         // One product gives both: the top bits pick the bucket, the bits below them the slot.
         const uint64_t hash = quinary * FHashMul;
         const uint32_t bucket = static_cast<uint32_t>(hash >> FBucketShift);
-        const uint32_t slot = (static_cast<uint32_t>(hash >> FSlotShift) & FSlotMask) ^ FDisplacement[bucket];
-        return FNonFlush[slot];
+        const uint32_t slot =
+            (static_cast<uint32_t>(hash >> FSlotShift) & FSlotMask) ^ handtables::Displacement[bucket];
+        return handtables::NonFlush[slot];
     }
-
-    HandValue ValueOf(uint32_t key) const;
-    void BuildClasses();
-    void BuildFlushTable();
-    void BuildNonFlushTable();
 
     std::array<uint64_t, Card::DeckSize> FCardKey{};
     std::array<uint64_t, Card::DeckSize> FCardBit{};
-    std::array<HandValue, 8192> FFlush{};
-    // Fixed sizes, so a lookup needs no pointer of its own: 73,775 rank multisets of five to
-    // seven cards hash into 2^17 slots through 2^13 buckets.
-    static constexpr int BucketBits = 13;
-    static constexpr int SlotBits = 17;
-    std::array<uint16_t, size_t{1} << BucketBits> FDisplacement{};
-    std::array<HandValue, size_t{1} << SlotBits> FNonFlush{};
+    // The flush, displacement and slot tables are the compiled-in ones (HandEvaluatorTables.h):
+    // fixed addresses, so a lookup needs no pointer of its own.
+    static constexpr int BucketBits = handtables::BucketBits;
+    static constexpr int SlotBits = handtables::SlotBits;
     uint64_t FHashMul = 0;
-    int FBucketShift = 0;
-    int FSlotShift = 0;
-    uint32_t FSlotMask = 0;
-    std::vector<ClassInfo> FClasses;  // indexed by HandValue
-    std::vector<uint32_t> FClassKeys; // sorted structural keys, position + 1 = HandValue
+    static constexpr int FBucketShift = 64 - BucketBits;
+    static constexpr int FSlotShift = 64 - BucketBits - SlotBits;
+    static constexpr uint32_t FSlotMask = (uint32_t{1} << SlotBits) - 1;
+    std::vector<ClassInfo> FClasses; // indexed by HandValue
 };
 
 } // namespace cr

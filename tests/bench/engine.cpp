@@ -1,6 +1,7 @@
 // Poker engine figures: seven-card evaluations per second on one core (the evaluator and,
 // as the baseline, the one it replaced, on the same random hands), the time each takes to
-// build its tables, and full robot-against-robot Hold'em hands per second.
+// be ready (the evaluator's tables are computed at build time, the baseline's at start), and full
+// robot-against-robot Hold'em hands per second.
 #include "BaselineHandEvaluator.h"
 #include "engine/HandEvaluator.h"
 #include "engine/PokerTable.h"
@@ -129,7 +130,8 @@ int main(int argc, char **argv)
     const baseline::BaselineHandEvaluator &old = baseline::BaselineHandEvaluator::Instance();
     const auto oldBuilt = std::chrono::steady_clock::now();
     std::printf("load average %.2f\n", load);
-    std::printf("evaluator tables built in %.1f ms (baseline evaluator: %.1f ms)\n",
+    std::printf("evaluator ready in %.1f ms, its tables computed at build time (baseline evaluator builds "
+                "its tables in %.1f ms)\n",
                 std::chrono::duration<double, std::milli>(built - start).count(),
                 std::chrono::duration<double, std::milli>(oldBuilt - built).count());
     // The two must agree hand for hand; a difference is a fault, not a figure.

@@ -1,6 +1,9 @@
 // Lobby list costs for a large list: a process-list reply of N tables in one
 // subcategory handled into a rebuilt, sorted list (parse included), and one click on a
-// column header (a full rebuild and sort of the list already held).
+// column header (a full rebuild and sort of the list already held). Each figure is taken
+// after a warm-up run, so the first run's fresh heap is not counted against the large
+// list alone; the ratios 20,000 / 2,000 rows (CPU time) are printed at the end with the
+// machine's load before and after.
 #include "core/TDataList.h"
 #include "lobby/TLobbyModule.h"
 
@@ -9,6 +12,8 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -153,11 +158,54 @@ void BM_DataTreeSort(benchmark::State &State)
     }
 }
 
+// The console report, keeping each run's CPU time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &Runs) override
+    {
+        for (const Run &run : Runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                FCpu[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(Runs);
+    }
+
+    void PrintRatios() const
+    {
+        for (const char *name : {"BM_ListReplyToSortedList", "BM_ListReplyStoredOnly", "BM_ColumnSort",
+                                 "BM_SelectionSortBaseline", "BM_DataTreeSort"}) {
+            const auto small = FCpu.find(std::string(name) + "/2000");
+            const auto large = FCpu.find(std::string(name) + "/20000");
+            if (small != FCpu.end() && large != FCpu.end() && small->second > 0)
+                std::printf("%-26s 2,000 rows %8.2f ms, 20,000 rows %9.2f ms: ratio %.1f\n", name,
+                            small->second, large->second, large->second / small->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> FCpu;
+};
+
+std::string LoadAverage()
+{
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    return loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().trimmed().toStdString() : std::string("?");
+}
+
 } // namespace
 
-BENCHMARK(BM_ListReplyToSortedList)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListReplyStoredOnly)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ColumnSort)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListReplyToSortedList)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->MinWarmUpTime(0.2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListReplyStoredOnly)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->MinWarmUpTime(0.2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColumnSort)->Arg(200)->Arg(2000)->Arg(20000)->MinWarmUpTime(0.2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectionSortBaseline)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataTreeSort)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
@@ -166,12 +214,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     // The machine's load beside the figures: a busy machine explains a slow run.
-    QFile loadavg(QStringLiteral("/proc/loadavg"));
-    if (loadavg.open(QIODevice::ReadOnly))
-        benchmark::AddCustomContext("loadavg", loadavg.readAll().trimmed().toStdString());
+    benchmark::AddCustomContext("loadavg", LoadAverage());
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("load average after the runs: %s\n", LoadAverage().c_str());
+    reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;
 }

@@ -363,11 +363,45 @@ std::vector<int> SelectionOrder(std::vector<QString> keys, bool ascending)
     return ids;
 }
 
+// The keys a random list draws from.
+enum class KeyKind {
+    Numbers,      // "0", "1", ... (short, many ties)
+    SharedPrefix, // "Table 10", "Table 11", ...: equal first units, the rest decides
+    MixedTexts,   // empty, one to six units, beyond ASCII and beyond the 16-bit plane
+};
+
+QString RandomKey(std::mt19937 &random, KeyKind kind, int distinct)
+{
+    const int pick = static_cast<int>(random() % distinct);
+    switch (kind) {
+    case KeyKind::Numbers:
+        return QString::number(pick);
+    case KeyKind::SharedPrefix:
+        return QStringLiteral("Table ") + QString::number(pick % 3) + QString::number(pick);
+    case KeyKind::MixedTexts:
+        break;
+    }
+    static const QString units[] = {QString(),
+                                    QStringLiteral("a"),
+                                    QStringLiteral("B"),
+                                    QStringLiteral("\u00e9"),
+                                    QStringLiteral("\ue000"),
+                                    QString::fromUcs4(U"\U0001F600"),
+                                    QString(QChar(0)),
+                                    QStringLiteral("z")};
+    QString key;
+    const int length = pick % 7;
+    for (int k = 0; k < length; ++k)
+        key += units[random() % std::size(units)];
+    return key;
+}
+
 struct RandomSortCase {
     const char *name;
     int size;
     int distinctKeys;
     bool ascending;
+    KeyKind kind = KeyKind::Numbers;
 };
 
 class TDataListSortMatchesSelectionSort : public ::testing::TestWithParam<RandomSortCase> {};
@@ -380,7 +414,7 @@ TEST_P(TDataListSortMatchesSelectionSort, OnRandomListsWithTies)
         std::vector<QString> keys(c.size);
         TDataList list;
         for (int i = 0; i < c.size; ++i) {
-            keys[i] = QString::number(static_cast<int>(random() % c.distinctKeys));
+            keys[i] = RandomKey(random, c.kind, c.distinctKeys);
             list.GetOrAddChild(i + 1)->SetString("k", keys[i]);
         }
         list.Sort("k", c.ascending, false, false);
@@ -391,15 +425,18 @@ TEST_P(TDataListSortMatchesSelectionSort, OnRandomListsWithTies)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TDataListSortMatchesSelectionSort,
-                         ::testing::Values(RandomSortCase{"TwoKeysAscending", 50, 2, true},
-                                           RandomSortCase{"TwoKeysDescending", 50, 2, false},
-                                           RandomSortCase{"FewKeysOddSize", 37, 4, true},
-                                           RandomSortCase{"ManyRowsManyTies", 600, 9, false},
-                                           RandomSortCase{"MostlyDistinct", 200, 500, true}),
-                         [](const ::testing::TestParamInfo<RandomSortCase> &info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TDataListSortMatchesSelectionSort,
+    ::testing::Values(RandomSortCase{"TwoKeysAscending", 50, 2, true},
+                      RandomSortCase{"TwoKeysDescending", 50, 2, false},
+                      RandomSortCase{"FewKeysOddSize", 37, 4, true},
+                      RandomSortCase{"ManyRowsManyTies", 600, 9, false},
+                      RandomSortCase{"MostlyDistinct", 200, 500, true},
+                      RandomSortCase{"SharedPrefixAscending", 300, 40, true, KeyKind::SharedPrefix},
+                      RandomSortCase{"SharedPrefixDescending", 300, 40, false, KeyKind::SharedPrefix},
+                      RandomSortCase{"MixedTextsAscending", 300, 1000, true, KeyKind::MixedTexts},
+                      RandomSortCase{"MixedTextsDescending", 300, 1000, false, KeyKind::MixedTexts}),
+    [](const ::testing::TestParamInfo<RandomSortCase> &info) { return info.param.name; });
 
 } // namespace
 

@@ -246,6 +246,10 @@ const MaskRow maskRows[] = {
     {"UnquotedInText", "login failed for password=abc after 3 tries",
      "login failed for password=******** after 3 tries"},
     {"PlainText", "UserModule.Do_Login failed", "UserModule.Do_Login failed"},
+    {"UploadTokenInLoginReply", R"(<uologin result="0" userid="7" uploadtoken="9f2c41aa"/>)",
+     R"(<uologin result="0" userid="7" uploadtoken="********"/>)"},
+    {"UploadTokenInText", "upload refused, uploadtoken=9f2c41aa expired",
+     "upload refused, uploadtoken=******** expired"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, MaskSecretsTest, ::testing::ValuesIn(maskRows),
@@ -366,4 +370,68 @@ TEST(TLoggerDiagnostics, NeedsLoggingAndTheAccessCode)
         settings.SetString(TSettingsStore::LoggingCode, row.entered);
         EXPECT_EQ(TLogger::IsDiagnosticsMode(settings), row.expected);
     }
+}
+
+// A message logged as UTF-8 bytes (as it came off the wire) is written exactly as the same
+// message logged as text: plain lines are copied, others converted and masked.
+struct Utf8Row {
+    const char *label;
+    std::string bytes;
+};
+
+class TLoggerUtf8Test : public TLoggerTest, public ::testing::WithParamInterface<Utf8Row> {};
+
+TEST_P(TLoggerUtf8Test, WritesWhatTheTextFormWrites)
+{
+    const std::string &bytes = GetParam().bytes;
+    Open();
+    FLogger.LogUtf8(bytes, 2, true);
+    FLogger.Log(QStringLiteral("--"), 2, true);
+    FLogger.Log(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())), 2, true);
+    const QRegularExpression stamp(Stamp);
+    for (QString text : {Main(), Process()}) {
+        text.remove(stamp);
+        const QStringList halves = text.split(QStringLiteral("\r\n--\r\n"));
+        ASSERT_EQ(halves.size(), 2) << text.toStdString();
+        EXPECT_EQ(halves[0].toStdString(), halves[1].toStdString());
+        EXPECT_FALSE(text.contains(QStringLiteral("s3cret")));
+        EXPECT_FALSE(text.contains(QStringLiteral("9f2c41aa")));
+    }
+}
+
+const Utf8Row utf8Rows[] = {
+    {"PlainReply", R"(<object name="lobby"><apupdatesummary result="0" players="120"/></object>)"},
+    {"PasswordAttribute", R"(<object name="user"><uslogin loginname="bob" password="s3cret"/></object>)"},
+    {"SecretNameInCapitals", R"(<object name="user"><uslogin LOGINNAME="bob" PASSWORD="s3cret"/></object>)"},
+    {"UploadTokenPastTheFirstBlocks",
+     R"(<object name="user"><uologin result="0" userid="1234567" loginname="player" uploadtoken="9f2c41aa"/></object>)"},
+    {"NonAsciiName", "<object name=\"user\"><uologin loginname=\"J\xc3\xbcrgen \xe2\x82\xac\"/></object>"},
+    {"NonAsciiWithASecret", "<chat text=\"gr\xc3\xbc\xc3\x9f password=s3cret\"/>"},
+    {"BrokenUtf8", "<chat text=\"a\xff\xfe b\"/>"},
+    {"ShortLiteral", "ConnectionModule Receive:"},
+    {"Empty", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, TLoggerUtf8Test, ::testing::ValuesIn(utf8Rows),
+                         [](const auto &Info) { return std::string(Info.param.label); });
+
+// Entries written by the 32 KB flushes, the level 1 flushes and the timer come out whole,
+// in the order they were logged.
+TEST_F(TLoggerTest, BufferedAndImmediateWritesKeepTheOrder)
+{
+    Open();
+    constexpr int Entries = 3000; // several buffer flushes
+    for (int i = 0; i < Entries; ++i) {
+        const std::string line = "entry " + std::to_string(i) + " " + std::string(40, 'x');
+        if (i % 500 == 0)
+            FLogger.Log(QString::fromStdString(line), 1);
+        else
+            FLogger.LogUtf8(line, 3);
+    }
+    const QString text = Main();
+    const QRegularExpression entry(QStringLiteral("\r\n") + Stamp + QStringLiteral("entry (?<n>\\d+) x{40}\r\n"));
+    int expected = 0;
+    for (auto it = entry.globalMatch(text); it.hasNext(); ++expected)
+        ASSERT_EQ(it.next().captured(QStringLiteral("n")).toInt(), expected);
+    EXPECT_EQ(expected, Entries);
 }
