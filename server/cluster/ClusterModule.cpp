@@ -180,7 +180,15 @@ void ClusterModule::HeartbeatTimerTimer()
         FServices->Log.Write(std::string("cluster: heartbeat failed: ") + e.what());
         return;
     }
-    Drain(); // a doorbell missed while the listener reconnected rings here
+    // A doorbell missed (the listener reconnected): messages still waiting from before the
+    // last heartbeat are read now.
+    try {
+        if (FWaitingSince > 0)
+            Deliver(FStore->TakeUpTo(FNumber, FWaitingSince));
+        FWaitingSince = FStore->NewestFor(FNumber);
+    } catch (const std::exception &e) {
+        FServices->Log.Write(std::string("cluster: reading messages failed: ") + e.what());
+    }
     for (const auto &scan : FScans) {
         try {
             scan();
@@ -194,8 +202,17 @@ void ClusterModule::Send(int node, const QString &kind, const QString &body)
 {
     if (!FActive)
         return;
-    FStore->Post(node, FNumber, kind, body);
-    FServices->Db.Exec(QStringLiteral("SELECT pg_notify(?, '')"), {Channel(node)});
+    // What fits in a notification goes in it (one round trip); longer messages wait in the
+    // messages table and the notification only rings. The addressee reads the table at
+    // once when it rings, before the notifications after it, so the order holds either way.
+    const QString payload = QString::number(FNumber) + QLatin1Char('\n') + kind + QLatin1Char('\n') + body;
+    if (payload.toUtf8().size() <= MaxPublishBytes) {
+        FServices->Db.Exec(QStringLiteral("SELECT pg_notify(?, ?)"), {Channel(node), payload});
+        return;
+    }
+    const std::int64_t id = FStore->Post(node, FNumber, kind, body);
+    FServices->Db.Exec(QStringLiteral("SELECT pg_notify(?, ?)"),
+                       {Channel(node), QStringLiteral("#%1 %2").arg(FNumber).arg(id)});
 }
 
 void ClusterModule::Publish(const QString &kind, const QString &body)
@@ -215,8 +232,15 @@ void ClusterModule::Publish(const QString &kind, const QString &body)
 
 void ClusterModule::Notified(const QString &channel, const QString &payload)
 {
-    if (channel == Channel(FNumber)) {
-        Drain();
+    if (channel == Channel(FNumber) && payload.startsWith(QLatin1Char('#'))) {
+        const QStringList parts = payload.mid(1).split(QLatin1Char(' '));
+        if (parts.size() != 2)
+            return;
+        try {
+            Deliver(FStore->Take(FNumber, parts[0].toInt(), parts[1].toLongLong()));
+        } catch (const std::exception &e) {
+            FServices->Log.Write(std::string("cluster: reading messages failed: ") + e.what());
+        }
         return;
     }
     const int first = payload.indexOf(QLatin1Char('\n'));
@@ -229,23 +253,10 @@ void ClusterModule::Notified(const QString &channel, const QString &payload)
     Dispatch(from, payload.mid(first + 1, second - first - 1), payload.mid(second + 1));
 }
 
-void ClusterModule::Drain()
+void ClusterModule::Deliver(const std::vector<ClusterStore::Message> &messages)
 {
-    if (!FActive || FDraining)
-        return;
-    FDraining = true;
-    try {
-        for (;;) {
-            const std::vector<ClusterStore::Message> messages = FStore->Take(FNumber);
-            if (messages.empty())
-                break;
-            for (const ClusterStore::Message &m : messages)
-                Dispatch(m.From, m.Kind, m.Body);
-        }
-    } catch (const std::exception &e) {
-        FServices->Log.Write(std::string("cluster: reading messages failed: ") + e.what());
-    }
-    FDraining = false;
+    for (const ClusterStore::Message &m : messages)
+        Dispatch(m.From, m.Kind, m.Body);
 }
 
 void ClusterModule::Dispatch(int from, const QString &kind, const QString &body)

@@ -28,9 +28,12 @@ class LobbyRelay;
 //    past the expiry) so they stop here; then the scans run (e.g. tables whose owner died);
 //  - an account is logged in on one node at a time (cluster_sessions): a login on another
 //    node ends the older one there;
-//  - nodes send each other messages: a row in cluster_messages plus a NOTIFY on the
-//    addressee's channel as the doorbell (payloads have no size limit and stay in order per
-//    sender), or a NOTIFY with the payload for what every node needs (the lobby's changes).
+//  - nodes send each other messages on PostgreSQL's notifications: a message that fits
+//    (7,900 bytes) is the payload of a NOTIFY on the addressee's channel; a longer one is a
+//    row in cluster_messages and the NOTIFY rings with its sender and id, so the addressee
+//    reads it (and that sender's earlier long ones) exactly where it stands among the
+//    sender's short messages. Messages from one node to another arrive in the order sent. What every node
+//    needs (the lobby's changes) is one NOTIFY on a channel all nodes listen to.
 class ClusterModule : public QObject, public ServerModule {
     Q_OBJECT
 public:
@@ -78,19 +81,19 @@ public:
 
     using Handler = std::function<void(int fromNode, const QString &body)>;
     void Handle(const QString &kind, Handler handler) { FHandlers[kind] = std::move(handler); }
-    // To one node, in order with this node's other messages to it.
+    // To one node, in order with this node's other messages to it; any length.
     void Send(int node, const QString &kind, const QString &body);
     // To every other live node (the body must stay under the NOTIFY limit: 7,900 bytes).
     void Publish(const QString &kind, const QString &body);
     static constexpr int MaxPublishBytes = 7900;
 
-    // Named timer handler: renews the leases, stops what was lost, runs the scans.
+    // Named timer handler: renews the leases, stops what was lost, runs the scans, and reads
+    // long messages whose doorbell went missing (waiting since the last heartbeat).
     void HeartbeatTimerTimer();
-    // Reads and handles the messages left for this node.
-    void Drain();
 
 private:
     void Notified(const QString &channel, const QString &payload);
+    void Deliver(const std::vector<ClusterStore::Message> &messages);
     void Dispatch(int from, const QString &kind, const QString &body);
     void EndElsewhere(int from, const QString &body);
     QString Channel(int node) const;
@@ -108,7 +111,7 @@ private:
     std::vector<std::function<void()>> FScans;
     std::map<QString, Handler> FHandlers;
     std::unique_ptr<LobbyRelay> FLobby;
-    bool FDraining = false;
+    std::int64_t FWaitingSince = 0; // the newest long message at the last heartbeat
     QTimer HeartbeatTimer;
 };
 

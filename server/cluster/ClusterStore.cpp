@@ -208,21 +208,38 @@ std::int64_t ClusterStore::Post(int to, int from, const QString &kind, const QSt
     return FDb.LastInsertId();
 }
 
-std::vector<ClusterStore::Message> ClusterStore::Take(int to)
+std::vector<ClusterStore::Message> ClusterStore::Take(int to, int from, std::int64_t uptoId)
 {
     std::vector<Message> out;
-    // Rows another reader of the same node holds are left to it; a row committed late
-    // (a lower id after a higher one) is taken at the next doorbell.
-    QSqlQuery q = FDb.Exec(
-        QStringLiteral(
-            "DELETE FROM cluster_messages WHERE id IN (SELECT id FROM cluster_messages WHERE target = ? "
-            "ORDER BY id FOR UPDATE SKIP LOCKED) RETURNING id, sender, kind, body"),
-        {to});
+    QSqlQuery q =
+        FDb.Exec(QStringLiteral("DELETE FROM cluster_messages WHERE target = ? AND sender = ? AND id <= ? "
+                                "RETURNING id, sender, kind, body"),
+                 {to, from, Big(uptoId)});
     while (q.next())
         out.push_back(
             {q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString()});
     std::sort(out.begin(), out.end(), [](const Message &a, const Message &b) { return a.Id < b.Id; });
     return out;
+}
+
+std::vector<ClusterStore::Message> ClusterStore::TakeUpTo(int to, std::int64_t uptoId)
+{
+    std::vector<Message> out;
+    QSqlQuery q = FDb.Exec(
+        QStringLiteral(
+            "DELETE FROM cluster_messages WHERE target = ? AND id <= ? RETURNING id, sender, kind, body"),
+        {to, Big(uptoId)});
+    while (q.next())
+        out.push_back(
+            {q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString()});
+    std::sort(out.begin(), out.end(), [](const Message &a, const Message &b) { return a.Id < b.Id; });
+    return out;
+}
+
+std::int64_t ClusterStore::NewestFor(int to)
+{
+    const auto v = FDb.Scalar(QStringLiteral("SELECT MAX(id) FROM cluster_messages WHERE target = ?"), {to});
+    return v && !v->isNull() ? v->toLongLong() : 0;
 }
 
 int ClusterStore::DropMessagesOfDeadNodes(std::int64_t nowMs)

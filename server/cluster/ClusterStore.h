@@ -79,8 +79,12 @@ public:
 
     // Leaves a message for a node; returns its id.
     std::int64_t Post(int to, int from, const QString &kind, const QString &body);
-    // Takes (deletes) the messages left for the node, oldest first.
-    std::vector<Message> Take(int to);
+    // Takes (deletes) the messages one node left for this one up to that id, oldest first.
+    std::vector<Message> Take(int to, int from, std::int64_t uptoId);
+    // Takes every message left for the node up to that id, whoever left it.
+    std::vector<Message> TakeUpTo(int to, std::int64_t uptoId);
+    // The newest message waiting for the node (0: none).
+    std::int64_t NewestFor(int to);
     // Messages left for nodes that are no longer alive are nobody's.
     int DropMessagesOfDeadNodes(std::int64_t nowMs);
 

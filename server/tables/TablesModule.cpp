@@ -187,15 +187,23 @@ void TablesModule::BalanceTables()
     const int nodes = FCluster->LiveNodeCount();
     const std::size_t share =
         (listed.size() + static_cast<std::size_t>(nodes) - 1) / static_cast<std::size_t>(nodes);
-    // Past the share: give up idle tables, the last listed first.
-    for (auto it = listed.rbegin(); it != listed.rend() && FTables.size() > share; ++it) {
-        const auto running = FTables.find(*it);
-        if (running == FTables.end() || !running->second->Idle())
-            continue;
-        running->second->Abandon("This table moved to another server.");
-        FTables.erase(running);
-        FCluster->Release(QString::fromLatin1(ClusterModule::TableLease), *it);
-    }
+    // Past the share: give up idle tables, those dealt to other nodes by the node's rank
+    // first (every nodes-th table of the list stays here), so each game and stake spreads
+    // over the nodes.
+    const std::vector<int> live = FCluster->LiveNodes();
+    const auto me = std::find(live.begin(), live.end(), FCluster->NodeNumber());
+    const std::size_t rank = me == live.end() ? 0 : static_cast<std::size_t>(me - live.begin());
+    for (const bool keepOwn : {true, false})
+        for (std::size_t i = listed.size(); i-- > 0 && FTables.size() > share;) {
+            if (keepOwn && i % static_cast<std::size_t>(nodes) == rank)
+                continue;
+            const auto running = FTables.find(listed[i]);
+            if (running == FTables.end() || !running->second->Idle())
+                continue;
+            running->second->Abandon("This table moved to another server.");
+            FTables.erase(running);
+            FCluster->Release(QString::fromLatin1(ClusterModule::TableLease), listed[i]);
+        }
     for (const std::int32_t id : listed) {
         if (FTables.size() >= share)
             break;

@@ -98,7 +98,11 @@ TEST_F(TwoNodes, EachNodeHasItsNumberAndATableRunsOnlyWhereItIsLeased)
     EXPECT_EQ(ClusterOf(ServerB()).Owner(QStringLiteral("table"), NoLimitTable),
               ClusterOf(ServerA()).NodeNumber());
 
-    // The heartbeat keeps the lease; a clean stop pays everyone back and frees it.
+    // The heartbeat keeps the lease of a table in use; a clean stop frees it.
+    TablePlayer watcher(ServerA(), NoLimitTable);
+    ASSERT_TRUE(watcher.Login("demo5", "demo5pass"));
+    watcher.CheckEnter();
+    ASSERT_EQ(watcher.Until("procinit").Name(), "procinit");
     ClusterOf(ServerA()).HeartbeatTimerTimer();
     EXPECT_EQ(LeaseHolder(NoLimitTable), QStringLiteral("node-a"));
     A.reset();
@@ -293,4 +297,24 @@ TEST_F(TwoNodes, PlayersOnTwoNodesPlayHandsToAShowdownAtOneTable)
     ASSERT_TRUE(WaitFor([&] {
         return !table->Engine().Seat(theirSeat).FOccupied || !table->Engine().Seat(theirSeat).FConnected;
     }));
+}
+
+TEST_F(TwoNodes, MessagesBetweenNodesKeepTheirOrderWhateverTheirLength)
+{
+    std::vector<QString> got;
+    ClusterOf(ServerB()).Handle(QStringLiteral("probe"), [&](int from, const QString &body) {
+        EXPECT_EQ(from, ClusterOf(ServerA()).NodeNumber());
+        got.push_back(body);
+    });
+    // Short ones ride in the notification, a long one waits in the messages table.
+    const std::vector<QString> sent{QStringLiteral("one"), QString(20000, QLatin1Char('x')),
+                                    QStringLiteral("three"), QString::fromUtf8("f\u00fcnf \u00e9t\u00e9 <&>"),
+                                    QString(9000, QLatin1Char('y'))};
+    for (const QString &body : sent)
+        ClusterOf(ServerA()).Send(ClusterOf(ServerB()).NodeNumber(), QStringLiteral("probe"), body);
+    ASSERT_TRUE(WaitFor([&] { return got.size() == sent.size(); }));
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(
+        ServerB().Services().Db.Scalar(QStringLiteral("SELECT COUNT(*) FROM cluster_messages"))->toInt(), 0)
+        << "read messages are deleted";
 }
