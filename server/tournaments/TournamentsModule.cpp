@@ -2,6 +2,7 @@
 
 #include "accounts/AccountStore.h"
 #include "accounts/AccountsModule.h"
+#include "cluster/ClusterModule.h"
 #include "config/ServerConfig.h"
 #include "engine/SecureRandom.h"
 #include "engine/SeededRandom.h"
@@ -86,8 +87,6 @@ void TournamentsModule::Register(CommandRegistry &registry, ServerServices &serv
 
 void TournamentsModule::Start(ServerServices &services)
 {
-    TournamentStore::CancelUnfinished(
-        services.Db, [&services](const std::string &line) { services.Log.Write("tournaments: " + line); });
     if (auto *tables = dynamic_cast<TablesModule *>(services.FindModule(TablesModule::ModuleName)))
         tables->SetForeignTables(
             [this](const TableRequester &who, std::int32_t processId, pugi::xml_node action) {
@@ -105,6 +104,36 @@ void TournamentsModule::Start(ServerServices &services)
                 return std::nullopt;
             });
     }
+    FCluster = dynamic_cast<ClusterModule *>(services.FindModule(ClusterModule::ModuleName));
+    if (FCluster && FCluster->Active()) {
+        // One node runs the room's tournaments; another takes them on (as a restart would)
+        // once that node's lease has expired.
+        FCluster->AddScan([this] { ClaimTournaments(); });
+        FCluster->OnLeaseLost([this](const QString &kind, std::int32_t) {
+            if (kind == QLatin1String(ClusterModule::TournamentLease))
+                FServices->Log.Write(
+                    "tournaments: ANOTHER NODE TOOK THE TOURNAMENTS OVER while they ran here; "
+                    "stop this node");
+        });
+        ClaimTournaments();
+        return;
+    }
+    RunHere();
+}
+
+void TournamentsModule::ClaimTournaments()
+{
+    if (FRunning || !FCluster->Claim(QString::fromLatin1(ClusterModule::TournamentLease), 0))
+        return;
+    FServices->Log.Write("tournaments: run on this node");
+    RunHere();
+}
+
+void TournamentsModule::RunHere()
+{
+    FRunning = true;
+    TournamentStore::CancelUnfinished(
+        FServices->Db, [this](const std::string &line) { FServices->Log.Write("tournaments: " + line); });
     // The demo lobby is written after every module has started.
     LoadTimer.start(0);
 }

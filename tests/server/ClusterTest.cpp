@@ -8,6 +8,7 @@
 #include "cluster/ClusterStore.h"
 #include "lobby/LobbyModule.h"
 #include "protocol/ConnectionHub.h"
+#include "tournaments/TournamentsModule.h"
 
 using namespace crtest;
 
@@ -317,4 +318,23 @@ TEST_F(TwoNodes, MessagesBetweenNodesKeepTheirOrderWhateverTheirLength)
     EXPECT_EQ(
         ServerB().Services().Db.Scalar(QStringLiteral("SELECT COUNT(*) FROM cluster_messages"))->toInt(), 0)
         << "read messages are deleted";
+}
+
+TEST_F(TwoNodes, OneNodeRunsTheTournamentsAndAnotherTakesThemOnWhenItDies)
+{
+    const auto tournaments = [](cr::CardRoomServer &server) -> cr::TournamentsModule & {
+        return *dynamic_cast<cr::TournamentsModule *>(server.Services().FindModule("tournaments"));
+    };
+    ASSERT_TRUE(WaitFor([&] { return tournaments(ServerA()).TournamentCount() > 0; }));
+    EXPECT_TRUE(tournaments(ServerA()).RunsHere());
+    EXPECT_FALSE(tournaments(ServerB()).RunsHere())
+        << "a second runner would cancel the first one's tournaments";
+    ClusterOf(ServerB()).HeartbeatTimerTimer();
+    EXPECT_FALSE(tournaments(ServerB()).RunsHere());
+    EXPECT_EQ(tournaments(ServerB()).TournamentCount(), 0u);
+
+    ClusterOf(ServerB()).AdvanceClock(ClusterOf(ServerB()).LeaseMs() + 1000);
+    ClusterOf(ServerB()).HeartbeatTimerTimer();
+    EXPECT_TRUE(tournaments(ServerB()).RunsHere());
+    ASSERT_TRUE(WaitFor([&] { return tournaments(ServerB()).TournamentCount() > 0; }));
 }
