@@ -3,6 +3,7 @@
 #include "accounts/AccountStore.h"
 #include "accounts/AccountsModule.h"
 #include "cluster/ClusterModule.h"
+#include "cluster/ClusterStore.h"
 #include "config/ServerConfig.h"
 #include "engine/SecureRandom.h"
 #include "engine/SeededRandom.h"
@@ -44,9 +45,18 @@ TournamentsModule::TournamentsModule()
 
 TournamentsModule::~TournamentsModule()
 {
-    // The stored state is cancelled (and paid back) at the next start.
+    // The stored state is cancelled (and paid back) at the next start, or by the node that
+    // takes the tournaments on once this one lets them go.
     for (auto &[id, t] : FTournaments)
         t->Halt();
+    if (FRunning && !FNodeId.isEmpty()) {
+        try {
+            ClusterStore(FServices->Db)
+                .Release(QString::fromLatin1(ClusterModule::TournamentLease), 0, FNodeId);
+        } catch (const std::exception &e) {
+            FServices->Log.Write(std::string("tournaments: lease not released: ") + e.what());
+        }
+    }
 }
 
 std::vector<Migration> TournamentsModule::Migrations() const
@@ -106,6 +116,7 @@ void TournamentsModule::Start(ServerServices &services)
     }
     FCluster = dynamic_cast<ClusterModule *>(services.FindModule(ClusterModule::ModuleName));
     if (FCluster && FCluster->Active()) {
+        FNodeId = FCluster->NodeId(); // the cluster module is gone when this one stops
         // One node runs the room's tournaments; another takes them on (as a restart would)
         // once that node's lease has expired.
         FCluster->AddScan([this] { ClaimTournaments(); });

@@ -3,6 +3,7 @@
 #include "tournaments/Tournament.h"
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <cstdint>
 #include <map>
@@ -79,6 +80,7 @@ private:
     ServerServices *FServices = nullptr;
     ClusterModule *FCluster = nullptr;
     bool FRunning = false;
+    QString FNodeId; // several nodes: this node's id, to release the lease at the stop
     TournamentTiming FTiming;
     std::map<std::int32_t, std::unique_ptr<Tournament>> FTournaments;
     std::int32_t FNextId = 1000;

@@ -338,3 +338,14 @@ TEST_F(TwoNodes, OneNodeRunsTheTournamentsAndAnotherTakesThemOnWhenItDies)
     EXPECT_TRUE(tournaments(ServerB()).RunsHere());
     ASSERT_TRUE(WaitFor([&] { return tournaments(ServerB()).TournamentCount() > 0; }));
 }
+
+TEST_F(TwoNodes, ACleanStopHandsTheTournamentsOnAtOnce)
+{
+    const auto tournaments = [](cr::CardRoomServer &server) -> cr::TournamentsModule & {
+        return *dynamic_cast<cr::TournamentsModule *>(server.Services().FindModule("tournaments"));
+    };
+    ASSERT_TRUE(tournaments(ServerA()).RunsHere());
+    A.reset();
+    ClusterOf(ServerB()).HeartbeatTimerTimer(); // no lease to wait for
+    EXPECT_TRUE(tournaments(ServerB()).RunsHere());
+}
