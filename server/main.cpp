@@ -34,7 +34,7 @@ int main(int argc, char **argv)
             "cardroomd: %s\nusage: cardroomd [--demo] [--config FILE] [--data-dir DIR] [--database URL] "
             "[--listen-plain PORT] [--listen-blowfish PORT] [--listen-tls PORT] "
             "[--listen-http PORT] [--table-views DIR] [--system-files DIR] [--seed N] "
-            "[--robot-delay MS] [--live-tables N]\n"
+            "[--robot-delay MS] [--live-tables N] [--node-id ID] [--lease-seconds N]\n"
             "       cardroomd [--config FILE] [--data-dir DIR] [--database URL] avatars list|approve "
             "ID|reject ID\n",
             qPrintable(error));

@@ -1,6 +1,7 @@
 #include "app/CardRoomServer.h"
 
 #include "LmdDigest.h"
+#include "cluster/RelayHub.h"
 #include "files/FileStore.h"
 #include "net/ConnectionServer.h"
 #include "net/DescriptorGuard.h"
@@ -29,6 +30,7 @@ CardRoomServer::~CardRoomServer()
     FConnections.reset();
     FHttp.reset();
     FModules.clear();
+    FHub.reset();
     FDescriptors.reset();
     if (FDb)
         FDb->Close();
@@ -85,8 +87,9 @@ bool CardRoomServer::Start(QString *error)
                                                       limits, *FDescriptors, FConfig.ConnectionsPerAddress);
     FHttp = std::make_unique<QHttpServer>();
     FFiles = std::make_unique<FileStore>(*FDb, FLog, FConfig);
+    FHub = std::make_unique<RelayHub>(*FConnections);
     FServices = std::make_unique<ServerServices>(
-        ServerServices{*FDb, *FConnections, FConfig, FLog, FFiles.get(), FHttp.get(), {}});
+        ServerServices{*FDb, *FHub, FConfig, FLog, FFiles.get(), FHttp.get(), {}});
 
     FModules.push_back(std::make_unique<HandshakeModule>());
     for (auto &m : CreateServerModules())

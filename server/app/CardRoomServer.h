@@ -18,6 +18,7 @@ class ConnectionServer;
 class Database;
 class DescriptorGuard;
 class FileStore;
+class RelayHub;
 class RequestDispatcher;
 class UploadService;
 
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<Database> FDb;
     std::unique_ptr<DescriptorGuard> FDescriptors;
     std::unique_ptr<ConnectionServer> FConnections;
+    std::unique_ptr<RelayHub> FHub; // the connections of this node and, through it, of the others
     std::unique_ptr<QHttpServer> FHttp;
     std::unique_ptr<FileStore> FFiles;
     std::unique_ptr<UploadService> FUploads;

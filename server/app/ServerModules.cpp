@@ -4,6 +4,7 @@
 #include "files/FilesModule.h"
 
 #include "cashier/CashierModule.h"
+#include "cluster/ClusterModule.h"
 #include "demo/DemoData.h"
 #include "hands/HandsModule.h"
 #include "lobby/LobbyModule.h"
@@ -17,6 +18,7 @@ namespace cr {
 std::vector<std::unique_ptr<ServerModule>> CreateServerModules()
 {
     std::vector<std::unique_ptr<ServerModule>> modules;
+    modules.push_back(std::make_unique<ClusterModule>());
     modules.push_back(std::make_unique<AccountsModule>());
     modules.push_back(std::make_unique<FilesModule>());
     modules.push_back(std::make_unique<CashierModule>());

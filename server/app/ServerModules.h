@@ -9,7 +9,7 @@ namespace cr {
 
 struct ServerServices;
 
-// The modules cardroomd runs, in registration order: accounts, files, cashier, lobby, tables
+// The modules cardroomd runs, in registration order: cluster, accounts, files, cashier, lobby, tables
 // (the handshake module is always first, added by the server itself).
 std::vector<std::unique_ptr<ServerModule>> CreateServerModules();
 

@@ -23,6 +23,18 @@ void ReadInt(QSettings &ini, const char *key, int &target)
         target = v;
 }
 
+// A node id shows in logs and in the database: a plain name.
+bool ValidNodeId(const QString &id)
+{
+    if (id.size() > 64)
+        return false;
+    for (const QChar c : id)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('_') &&
+            c != QLatin1Char('-'))
+            return false;
+    return true;
+}
+
 void ReadText(QSettings &ini, const char *key, QString &target)
 {
     if (ini.contains(QLatin1String(key)))
@@ -99,6 +111,14 @@ bool ServerConfig::LoadIni(const QString &path, QString *error)
     ReadInt(ini, "session/record_hand_limit", RecordHandLimit);
     ReadInt(ini, "accounts/password_iterations", PasswordIterations);
     ReadInt(ini, "run/live_tables", LiveTablesPerBand);
+    ReadText(ini, "cluster/node_id", NodeId);
+    ReadInt(ini, "cluster/lease_seconds", LeaseSeconds);
+    LeaseSeconds = std::clamp(LeaseSeconds, 3, 3600);
+    if (!ValidNodeId(NodeId)) {
+        if (error)
+            *error = QStringLiteral("[cluster] node_id: letters, digits, '.', '_' and '-' only, at most 64");
+        return false;
+    }
     if (PasswordIterations < 1000)
         PasswordIterations = 1000;
     struct LimitKey {
@@ -235,6 +255,17 @@ bool ServerConfig::ApplyArguments(const QStringList &args, QString *error)
             if (!ok || n < 0 || n > 100)
                 return fail(QStringLiteral("--live-tables needs a number 0-100"));
             LiveTablesPerBand = n;
+        } else if (a == QLatin1String("--node-id")) {
+            if (!value(NodeId) || NodeId.isEmpty() || !ValidNodeId(NodeId))
+                return fail(QStringLiteral(
+                    "--node-id needs a name of letters, digits, '.', '_' and '-' (at most 64)"));
+        } else if (a == QLatin1String("--lease-seconds")) {
+            QString v;
+            bool ok = false;
+            const int n = value(v) ? v.toInt(&ok) : -1;
+            if (!ok || n < 3 || n > 3600)
+                return fail(QStringLiteral("--lease-seconds needs a number 3-3600"));
+            LeaseSeconds = n;
         } else {
             return fail(QStringLiteral("unknown option %1").arg(a));
         }

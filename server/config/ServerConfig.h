@@ -79,6 +79,10 @@ struct ServerConfig {
     int LogQuotaBytesPerUser = 32 << 20;     // stored log files per player; the oldest go first
     int AvatarAutoApproveSeconds = -1;       // >= 0: pictures are approved by themselves (demo: 3)
 
+    // [cluster] several nodes on one PostgreSQL database
+    QString NodeId;        // this node's name among them; empty: "<host>-<pid>"
+    int LeaseSeconds = 15; // a dead node's tables are taken over this long after its last heartbeat
+
     // [run]
     bool Demo = false;
     std::optional<std::uint64_t> Seed; // reproducible shuffles and codes

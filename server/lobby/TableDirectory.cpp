@@ -162,6 +162,15 @@ std::int32_t TableDirectory::AddTable(LobbyTable table)
 
 bool TableDirectory::UpdateTable(const LobbyTable &table)
 {
+    if (!ApplyRemote(table))
+        return false;
+    if (FObserver)
+        FObserver(FTables.at(table.Id));
+    return true;
+}
+
+bool TableDirectory::ApplyRemote(const LobbyTable &table)
+{
     const auto it = FTables.find(table.Id);
     if (it == FTables.end())
         return false;
@@ -191,6 +200,8 @@ bool TableDirectory::UpdatePlayers(std::int32_t tableId, std::vector<LobbySeat> 
     it->second.Players = std::move(players);
     it->second.Waiting = std::move(waiting);
     Send(UpdateText(tableId, it->second.ListedSubCategory(), EntriesOf(it->second)));
+    if (FObserver)
+        FObserver(it->second);
     return true;
 }
 

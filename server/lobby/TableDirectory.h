@@ -20,6 +20,13 @@ public:
     using Broadcast = std::function<void(const std::string &xml)>;
 
     void SetBroadcast(Broadcast broadcast) { FBroadcast = std::move(broadcast); }
+    // Told after a listed table's figures changed here (UpdateTable, UpdatePlayers), so other
+    // nodes can follow; not told of changes applied with ApplyRemote.
+    using Observer = std::function<void(const LobbyTable &table)>;
+    void SetObserver(Observer observer) { FObserver = std::move(observer); }
+    // Applies another node's change of a listed table like UpdateTable, without telling the
+    // observer. False when the table is not listed here.
+    bool ApplyRemote(const LobbyTable &table);
     // Hands the broadcast back and stops pushing (for a bulk load nobody needs pushed).
     Broadcast TakeBroadcast() { return std::exchange(FBroadcast, nullptr); }
 
@@ -75,6 +82,7 @@ private:
     std::map<std::int32_t, LobbyTournament> FTournaments;
     std::map<std::string, std::int32_t> FGroups; // kind of table -> group id
     Broadcast FBroadcast;
+    Observer FObserver;
     std::uint64_t FRevision = 0;
     std::map<int, std::uint64_t> FTableRevisions;      // by listed subcategory
     std::map<int, std::uint64_t> FTournamentRevisions; // by kind

@@ -1,5 +1,6 @@
 #include "store/Database.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <algorithm>
@@ -72,6 +73,9 @@ void Database::Close()
 {
     if (!FDb.isValid())
         return;
+    if (FDb.driver())
+        QObject::disconnect(FDb.driver(), nullptr, nullptr, nullptr);
+    FNotified = nullptr;
     FDb.close();
     FDb = QSqlDatabase();
     QSqlDatabase::removeDatabase(FName);
@@ -79,6 +83,22 @@ void Database::Close()
     FDeferred = false;
     FPrimaryKeys.clear();
     FIdentities.clear();
+}
+
+bool Database::Listen(const QString &channel, Notified fn)
+{
+    if (!IsOpen() || !FDialect.IsPostgres())
+        return false;
+    QSqlDriver *driver = FDb.driver();
+    if (!FNotified)
+        QObject::connect(
+            driver, &QSqlDriver::notification, driver,
+            [this](const QString &name, QSqlDriver::NotificationSource, const QVariant &payload) {
+                if (FNotified)
+                    FNotified(name, payload.toString());
+            });
+    FNotified = std::move(fn);
+    return driver->subscribeToNotification(channel);
 }
 
 bool Database::IsOpen() const

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -95,6 +96,13 @@ public:
     }
     bool InTransaction() const { return FDepth > 0 && !FDeferred; }
 
+    // PostgreSQL: LISTENs on the channel (a lower-case name); fn (the last one given) gets
+    // every notification of every channel listened to, from the event loop. False when the engine has none
+    // (SQLite). A connection that also runs queries can hold a notification back until the next one arrives,
+    // so listen on a connection of its own.
+    using Notified = std::function<void(const QString &channel, const QString &payload)>;
+    bool Listen(const QString &channel, Notified fn);
+
 private:
     void BeginDeferred();
     void EndDeferred(bool commit);
@@ -111,6 +119,7 @@ private:
     SqlDialect FDialect;
     // PostgreSQL catalogue answers per table: primary key columns, identity column.
     std::map<QString, QStringList> FPrimaryKeys, FIdentities;
+    Notified FNotified;
     int FDepth = 0;
     bool FDeferred = false; // the outer level was asked for and has not begun yet
     int FRowsAffected = 0;

@@ -40,7 +40,11 @@ void TableBank::PayBack(int seat, std::int64_t chips, const char *why)
 {
     Account &a = FAccounts.at(seat);
     try {
-        Ledger(FServices.Db).ReturnChips(a.UserId, FFacts.Currency, a.Reserved, chips, TableRef());
+        FServices.Db.Transaction([&] {
+            if (FOwns && !FOwns())
+                throw std::runtime_error("the table runs on another node now, which settles its seats");
+            Ledger(FServices.Db).ReturnChips(a.UserId, FFacts.Currency, a.Reserved, chips, TableRef());
+        });
         Log("user " + std::to_string(a.UserId) + " " + why + " with " + GameMessages::Amount(chips));
         a.Reserved = 0;
     } catch (const std::exception &e) {
@@ -70,6 +74,8 @@ void TableBank::SaveSeats(const PokerTable &table)
     Database &db = FServices.Db;
     try {
         db.Transaction([&] {
+            if (FOwns && !FOwns())
+                throw std::runtime_error("the table runs on another node now");
             db.Exec(QStringLiteral("DELETE FROM table_seats WHERE table_id = ?"), {FFacts.ProcessId});
             for (const auto &[seat, a] : FAccounts) {
                 if (a.Reserved == 0)

@@ -2,6 +2,7 @@
 #include "tables/GameMessages.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -18,6 +19,10 @@ struct ServerServices;
 class TableBank {
 public:
     TableBank(ServerServices &services, const TableFacts &facts);
+    // Several nodes: asked inside the transaction of every payback and every save of the
+    // seats whether this node still runs the table (see TableHost::OwnsSeats); when not,
+    // nothing is written, since the node that took the table over settles its seats.
+    void SetOwnership(std::function<bool()> owns) { FOwns = std::move(owns); }
 
     // Reserves chips in the ledger for the person at the seat (a buy-in or a top-up). False
     // when the person's available balance is too small; nothing changes then.
@@ -56,6 +61,7 @@ private:
     const TableFacts &FFacts;
     std::map<int, Account> FAccounts; // seat -> the person's reservation
     std::int64_t FRobotChipsIn = 0;
+    std::function<bool()> FOwns;
 };
 
 } // namespace cr

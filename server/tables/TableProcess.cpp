@@ -45,6 +45,8 @@ TableProcess::TableProcess(TableHost host, TableSetup setup, std::unique_ptr<Ran
     connect(&AwayTimer, &QTimer::timeout, this, &TableProcess::AwayTimerTimer);
     connect(&RebuyTimer, &QTimer::timeout, this, &TableProcess::RebuyTimerTimer);
     AwayTimer.start(60000);
+    if (FHost.OwnsSeats)
+        FBank.SetOwnership([this] { return FHost.OwnsSeats(Id()); });
     SeatRobots();
     Pump();
     PushLobby();

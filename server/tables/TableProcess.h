@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -52,6 +53,11 @@ struct TableHost {
     HandRecorder &Hands;
     const TableTiming &Timing;
     const TableSeatHooks *SeatHooks = nullptr; // waiting lists; none in bare tests
+    // Several nodes: whether this node still holds the table's lease, asked inside the
+    // transaction of every change of the saved seats and every payback, with the lease row
+    // locked, so a node that lost the table (and whose players another node paid back)
+    // never writes them again. Empty: the table is always this server's.
+    std::function<bool(std::int32_t tableId)> OwnsSeats;
 };
 
 // Who sends a game action: the connection and the user logged in on it (0 for nobody).
@@ -106,6 +112,9 @@ public:
     void UserLoggedIn(const TableRequester &who);
     // Stands every human up and pays them back (server shutdown).
     void ReturnEveryone(const char *why);
+    // Another node runs the table now and settles its money: stops here without paying
+    // anyone or touching the saved seats, and closes the table for its watchers.
+    void Abandon(const std::string &reason);
 
     std::int32_t Id() const { return FSetup.Facts.ProcessId; }
     const std::string &Name() const { return FSetup.Facts.Name; }
@@ -116,6 +125,13 @@ public:
     // Money reserved in the ledger for a seat's buy-ins; 0 for robots and empty seats.
     std::int64_t ReservedAt(int seat) const { return FBank.ReservedAt(seat); }
     bool Watching(std::uint64_t connectionId) const { return FBroadcast.Watching(connectionId); }
+    // Nobody watches and no person sits (robots may play): the table can stop without any
+    // money to settle.
+    bool Idle() const
+    {
+        return FBroadcast.Empty() &&
+               std::none_of(FSeats.begin(), FSeats.end(), [](const auto &s) { return !s.second.Robot; });
+    }
     const TableStats &Stats() const { return FStats; }
     // Seats nobody occupies (a player leaving at the end of the hand still occupies his).
     int FreeSeats() const;

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstring>
 #include <map>
+#include <sstream>
 
 namespace cr {
 
@@ -175,6 +176,25 @@ void TableProcess::ConnectionGone(std::uint64_t connectionId)
     } catch (const std::exception &e) {
         Crash(e.what());
     }
+}
+
+void TableProcess::Abandon(const std::string &reason)
+{
+    TurnTimer.stop();
+    RobotTimer.stop();
+    NextHandTimer.stop();
+    AwayTimer.stop();
+    RebuyTimer.stop();
+    Log("stopped here: " + reason);
+    pugi::xml_document doc;
+    doc.append_child("procclose").append_attribute("reason") = reason.c_str();
+    std::ostringstream text;
+    doc.first_child().print(text, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    FBroadcast.SendAll(text.str());
+    FBroadcast.Clear();
+    FAdmitted.clear();
+    FSeats.clear();
+    FBank.Clear();
 }
 
 void TableProcess::UserLoggedIn(const TableRequester &who)

@@ -4,6 +4,8 @@
 #include "accounts/PasswordHasher.h"
 #include "cashier/Ledger.h"
 #include "cashier/Money.h"
+#include "cluster/ClusterModule.h"
+#include "cluster/ClusterStore.h"
 #include "config/ServerConfig.h"
 #include "engine/SecureRandom.h"
 #include "engine/SeededRandom.h"
@@ -16,7 +18,9 @@
 #include "protocol/ResultCodes.h"
 #include "protocol/ServerLog.h"
 #include "store/Database.h"
+#include "tables/TableRelay.h"
 
+#include <algorithm>
 #include <tuple>
 
 namespace cr {
@@ -53,9 +57,23 @@ TablesModule::TablesModule()
 
 TablesModule::~TablesModule()
 {
-    // Whoever still sits anywhere gets their chips back before the server goes.
+    // Whoever still sits anywhere gets their chips back before the server goes; only then
+    // may another node take the table over.
     for (auto &[id, table] : FTables)
         table->ReturnEveryone("paid out at server shutdown");
+    if (FNodeId.isEmpty() || !FServices)
+        return;
+    try {
+        for (const auto &[id, table] : FTables)
+            ClusterStore(FServices->Db).Release(QString::fromLatin1(ClusterModule::TableLease), id, FNodeId);
+    } catch (const std::exception &e) {
+        FServices->Log.Write(std::string("tables: leases not released: ") + e.what());
+    }
+}
+
+bool TablesModule::Clustered() const
+{
+    return FCluster && FCluster->Active();
 }
 
 std::vector<Migration> TablesModule::Migrations() const
@@ -101,9 +119,99 @@ void TablesModule::Start(ServerServices &services)
                 }
             return std::nullopt;
         });
+    FCluster = dynamic_cast<ClusterModule *>(services.FindModule(ClusterModule::ModuleName));
+    if (Clustered()) {
+        FNodeId = FCluster->NodeId();
+        FCluster->OnLeaseLost([this](const QString &kind, std::int32_t id) {
+            if (kind == QLatin1String(ClusterModule::TableLease))
+                LeaseLost(id);
+        });
+        FRelay = std::make_unique<TableRelay>(*this, *FCluster, services);
+        FCluster->AddScan([this] {
+            AdoptOrphanedSeats();
+            BalanceTables();
+            FRelay->DropDeadNodes();
+        });
+    }
     RecoverSeats();
     // The demo lobby is written after every module has started; open the tables from the loop.
     OpenTablesTimer.start(0);
+}
+
+void TablesModule::LeaseLost(std::int32_t tableId)
+{
+    const auto it = FTables.find(tableId);
+    if (it == FTables.end())
+        return;
+    it->second->Abandon("This table moved to another server.");
+    FTables.erase(it);
+}
+
+void TablesModule::AdoptOrphanedSeats()
+{
+    Database &db = FServices->Db;
+    std::vector<std::int32_t> saved;
+    QSqlQuery q = db.Exec(QStringLiteral("SELECT DISTINCT table_id FROM table_seats ORDER BY table_id"));
+    while (q.next())
+        saved.push_back(q.value(0).toInt());
+    if (saved.empty())
+        return;
+    const QString kind = QString::fromLatin1(ClusterModule::TableLease);
+    for (const std::int32_t id : ClusterStore(db).Unheld(kind, saved, FCluster->Now())) {
+        if (FTables.count(id))
+            continue;
+        bool adopted = false;
+        db.Transaction([&] {
+            adopted = FCluster->Claim(kind, id);
+            if (adopted)
+                PayBackSeats(id, "after its node stopped");
+        });
+        if (adopted)
+            FCluster->Release(kind, id); // opened again by whoever a player asks for it
+    }
+}
+
+void TablesModule::BalanceTables()
+{
+    TableDirectory *directory = DirectoryOf(*FServices);
+    if (!directory)
+        return;
+    std::vector<std::int32_t> listed; // live tables first, then the others, each in lobby order
+    for (const int sub : {subcategory::Holdem, subcategory::Omaha, subcategory::Stud, subcategory::OmahaHiLo,
+                          subcategory::StudHiLo})
+        for (const LobbyTable *t : directory->TablesIn(sub))
+            if (ConfigFor(*t))
+                listed.push_back(t->Id);
+    std::stable_partition(listed.begin(), listed.end(),
+                          [this](std::int32_t id) { return FLive.count(id) > 0; });
+    const int nodes = FCluster->LiveNodeCount();
+    const std::size_t share =
+        (listed.size() + static_cast<std::size_t>(nodes) - 1) / static_cast<std::size_t>(nodes);
+    // Past the share: give up idle tables, those dealt to other nodes by the node's rank
+    // first (every nodes-th table of the list stays here), so each game and stake spreads
+    // over the nodes.
+    const std::vector<int> live = FCluster->LiveNodes();
+    const auto me = std::find(live.begin(), live.end(), FCluster->NodeNumber());
+    const std::size_t rank = me == live.end() ? 0 : static_cast<std::size_t>(me - live.begin());
+    for (const bool keepOwn : {true, false})
+        for (std::size_t i = listed.size(); i-- > 0 && FTables.size() > share;) {
+            if (keepOwn && i % static_cast<std::size_t>(nodes) == rank)
+                continue;
+            const auto running = FTables.find(listed[i]);
+            if (running == FTables.end() || !running->second->Idle())
+                continue;
+            running->second->Abandon("This table moved to another server.");
+            FTables.erase(running);
+            FCluster->Release(QString::fromLatin1(ClusterModule::TableLease), listed[i]);
+        }
+    for (const std::int32_t id : listed) {
+        if (FTables.size() >= share)
+            break;
+        if (FTables.count(id) || FCluster->Owner(QString::fromLatin1(ClusterModule::TableLease), id) != 0)
+            continue;
+        if (const LobbyTable *t = directory->FindTable(id))
+            Open(*t);
+    }
 }
 
 void TablesModule::OpenTablesTimerTimer()
@@ -117,9 +225,16 @@ void TablesModule::OpenTablesTimerTimer()
         for (const LobbyTable *t : directory->TablesIn(sub))
             listed.push_back(t);
     FLive = PickLiveTables(listed, FServices->Config.LiveTables());
-    for (const LobbyTable *t : listed)
-        if (!FTables.count(t->Id))
-            Open(*t);
+    if (Clustered()) {
+        // Each node runs its share of the tables; one nobody runs opens where a player
+        // first asks for it.
+        AdoptOrphanedSeats();
+        BalanceTables();
+    } else {
+        for (const LobbyTable *t : listed)
+            if (!FTables.count(t->Id))
+                Open(*t);
+    }
     FServices->Log.Write("tables: " + std::to_string(FTables.size()) + " tables running, " +
                          std::to_string(FLive.size()) + " of them live with robots");
 }
@@ -151,6 +266,17 @@ std::set<std::int32_t> TablesModule::PickLiveTables(const std::vector<const Lobb
 
 void TablesModule::RecoverSeats()
 {
+    // Several nodes: only tables no live node runs, and only by the node that claims them.
+    if (Clustered()) {
+        AdoptOrphanedSeats();
+        return;
+    }
+    Database &db = FServices->Db;
+    db.Transaction([&] { PayBackSeats(std::nullopt, "at the last stop"); });
+}
+
+void TablesModule::PayBackSeats(std::optional<std::int32_t> tableId, const std::string &why)
+{
     struct Left {
         QString Table;
         std::int32_t User;
@@ -159,21 +285,23 @@ void TablesModule::RecoverSeats()
     };
     Database &db = FServices->Db;
     std::vector<Left> rows;
+    const QString select =
+        QStringLiteral("SELECT table_id, user_id, currency, reserved, chips FROM table_seats");
     QSqlQuery q =
-        db.Exec(QStringLiteral("SELECT table_id, user_id, currency, reserved, chips FROM table_seats"));
+        tableId ? db.Exec(select + QStringLiteral(" WHERE table_id = ?"), {*tableId}) : db.Exec(select);
     while (q.next())
         rows.push_back({q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt(),
                         q.value(3).toLongLong(), q.value(4).toLongLong()});
-    db.Transaction([&] {
-        for (const Left &r : rows) {
-            Ledger(db).ReturnChips(r.User, r.Currency, r.Reserved, r.Chips,
-                                   "table #" + r.Table.toStdString() + " after a restart");
-            FServices->Log.Write("tables: user " + std::to_string(r.User) + " paid " +
-                                 Money::Format(r.Chips) + " left on table " + r.Table.toStdString() +
-                                 " at the last stop");
-        }
+    for (const Left &r : rows) {
+        Ledger(db).ReturnChips(r.User, r.Currency, r.Reserved, r.Chips,
+                               "table #" + r.Table.toStdString() + " after a restart");
+        FServices->Log.Write("tables: user " + std::to_string(r.User) + " paid " + Money::Format(r.Chips) +
+                             " left on table " + r.Table.toStdString() + " " + why);
+    }
+    if (tableId)
+        db.Exec(QStringLiteral("DELETE FROM table_seats WHERE table_id = ?"), {*tableId});
+    else
         db.Exec(QStringLiteral("DELETE FROM table_seats"));
-    });
 }
 
 int TablesModule::RobotsFor(int seats)
@@ -215,6 +343,18 @@ TableProcess *TablesModule::Open(const LobbyTable &listed)
     const std::optional<TableConfig> config = ConfigFor(listed);
     if (!config)
         return nullptr;
+    if (Clustered()) {
+        // The table runs here only under this node's lease; seats a dead owner left are
+        // paid back in the same transaction, so exactly one node settles them.
+        bool claimed = false;
+        FServices->Db.Transaction([&] {
+            claimed = FCluster->Claim(QString::fromLatin1(ClusterModule::TableLease), listed.Id);
+            if (claimed)
+                PayBackSeats(listed.Id, "after its node stopped");
+        });
+        if (!claimed)
+            return nullptr;
+    }
     TableSetup setup;
     setup.Facts.ProcessId = listed.Id;
     setup.Facts.Name = listed.Name;
@@ -245,9 +385,14 @@ TableProcess *TablesModule::Open(const LobbyTable &listed)
         deck = std::make_unique<SecureRandom>();
         robots = std::make_unique<SeededRandom>(SecureRandom().Next64());
     }
-    auto table = std::make_unique<TableProcess>(
-        TableHost{*FServices, DirectoryOf(*FServices), *FHands, FTiming, &FSeatHooks}, std::move(setup),
-        std::move(deck), std::move(robots));
+    TableHost host{*FServices, DirectoryOf(*FServices), *FHands, FTiming, &FSeatHooks, {}};
+    if (Clustered())
+        host.OwnsSeats = [this](std::int32_t tableId) {
+            return ClusterStore(FServices->Db)
+                .HoldsLocked(QString::fromLatin1(ClusterModule::TableLease), tableId, FNodeId);
+        };
+    auto table =
+        std::make_unique<TableProcess>(std::move(host), std::move(setup), std::move(deck), std::move(robots));
     TableProcess *raw = table.get();
     FTables[listed.Id] = std::move(table);
     return raw;
@@ -313,6 +458,10 @@ void TablesModule::GameAction(RequestContext &ctx)
     if (!table && FForeign &&
         FForeign({session.ConnectionId, session.UserId, session.LoginName}, processId, action))
         return;
+    // A table another node runs: the action goes there, and the table's messages come back.
+    if (!table && FRelay &&
+        FRelay->Forward({session.ConnectionId, session.UserId, session.LoginName}, processId, action))
+        return;
     if (!table) {
         ctx.Reply("<object name=\"process\"><gaaction processid=\"" + std::to_string(processId) +
                   "\"><procclose reason=\"This table is closed.\"/></gaaction></object>");
@@ -333,6 +482,8 @@ void TablesModule::OnLogin(ServerServices &services, const Session &session)
                 return;
             for (auto &[id, table] : FTables)
                 table->UserLoggedIn({s->ConnectionId, s->UserId, s->LoginName});
+            if (FRelay)
+                FRelay->LoggedIn(*s);
         },
         Qt::QueuedConnection);
 }
@@ -341,12 +492,16 @@ void TablesModule::OnLogout(ServerServices &, const Session &session)
 {
     for (auto &[id, table] : FTables)
         table->ConnectionGone(session.ConnectionId);
+    if (FRelay)
+        FRelay->Gone(session.ConnectionId);
 }
 
 void TablesModule::OnConnectionClosed(ServerServices &, const Session &session)
 {
     for (auto &[id, table] : FTables)
         table->ConnectionGone(session.ConnectionId);
+    if (FRelay)
+        FRelay->Gone(session.ConnectionId);
 }
 
 } // namespace cr

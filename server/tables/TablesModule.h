@@ -16,8 +16,10 @@
 
 namespace cr {
 
+class ClusterModule;
 class Database;
 class RequestContext;
+class TableRelay;
 struct LobbyTable;
 
 // The game tables of cardroomd. Every cash table the lobby lists gets a TableProcess with
@@ -91,9 +93,24 @@ private:
     void GameAction(RequestContext &ctx);
     // Pays back the players of a server that stopped without closing its tables.
     void RecoverSeats();
+    // Pays back what the saved seats of one table (every table: nothing given) hold, and
+    // forgets them; inside the caller's transaction.
+    void PayBackSeats(std::optional<std::int32_t> tableId, const std::string &why);
+    // Several nodes: tables with saved seats that no live node leases (their node died) are
+    // claimed and their players paid back, by exactly one node.
+    void AdoptOrphanedSeats();
+    // Several nodes: tables nobody runs are taken, up to this node's share of the listed
+    // cash tables (live ones first); idle tables past the share are given up, so a node
+    // that joins later gets tables too.
+    void BalanceTables();
+    void LeaseLost(std::int32_t tableId);
+    bool Clustered() const;
     TableProcess *Open(const LobbyTable &listed);
 
     ServerServices *FServices = nullptr;
+    ClusterModule *FCluster = nullptr;
+    QString FNodeId;                    // the leases this node holds are released under it at shutdown
+    std::unique_ptr<TableRelay> FRelay; // play at tables other nodes run
     std::unique_ptr<HandRecorder> FHands;
     TableTiming FTiming;
     ForeignTables FForeign;

@@ -2,6 +2,8 @@
 
 #include "accounts/AccountStore.h"
 #include "accounts/AccountsModule.h"
+#include "cluster/ClusterModule.h"
+#include "cluster/ClusterStore.h"
 #include "config/ServerConfig.h"
 #include "engine/SecureRandom.h"
 #include "engine/SeededRandom.h"
@@ -43,9 +45,18 @@ TournamentsModule::TournamentsModule()
 
 TournamentsModule::~TournamentsModule()
 {
-    // The stored state is cancelled (and paid back) at the next start.
+    // The stored state is cancelled (and paid back) at the next start, or by the node that
+    // takes the tournaments on once this one lets them go.
     for (auto &[id, t] : FTournaments)
         t->Halt();
+    if (FRunning && !FNodeId.isEmpty()) {
+        try {
+            ClusterStore(FServices->Db)
+                .Release(QString::fromLatin1(ClusterModule::TournamentLease), 0, FNodeId);
+        } catch (const std::exception &e) {
+            FServices->Log.Write(std::string("tournaments: lease not released: ") + e.what());
+        }
+    }
 }
 
 std::vector<Migration> TournamentsModule::Migrations() const
@@ -86,8 +97,6 @@ void TournamentsModule::Register(CommandRegistry &registry, ServerServices &serv
 
 void TournamentsModule::Start(ServerServices &services)
 {
-    TournamentStore::CancelUnfinished(
-        services.Db, [&services](const std::string &line) { services.Log.Write("tournaments: " + line); });
     if (auto *tables = dynamic_cast<TablesModule *>(services.FindModule(TablesModule::ModuleName)))
         tables->SetForeignTables(
             [this](const TableRequester &who, std::int32_t processId, pugi::xml_node action) {
@@ -105,6 +114,37 @@ void TournamentsModule::Start(ServerServices &services)
                 return std::nullopt;
             });
     }
+    FCluster = dynamic_cast<ClusterModule *>(services.FindModule(ClusterModule::ModuleName));
+    if (FCluster && FCluster->Active()) {
+        FNodeId = FCluster->NodeId(); // the cluster module is gone when this one stops
+        // One node runs the room's tournaments; another takes them on (as a restart would)
+        // once that node's lease has expired.
+        FCluster->AddScan([this] { ClaimTournaments(); });
+        FCluster->OnLeaseLost([this](const QString &kind, std::int32_t) {
+            if (kind == QLatin1String(ClusterModule::TournamentLease))
+                FServices->Log.Write(
+                    "tournaments: ANOTHER NODE TOOK THE TOURNAMENTS OVER while they ran here; "
+                    "stop this node");
+        });
+        ClaimTournaments();
+        return;
+    }
+    RunHere();
+}
+
+void TournamentsModule::ClaimTournaments()
+{
+    if (FRunning || !FCluster->Claim(QString::fromLatin1(ClusterModule::TournamentLease), 0))
+        return;
+    FServices->Log.Write("tournaments: run on this node");
+    RunHere();
+}
+
+void TournamentsModule::RunHere()
+{
+    FRunning = true;
+    TournamentStore::CancelUnfinished(
+        FServices->Db, [this](const std::string &line) { FServices->Log.Write("tournaments: " + line); });
     // The demo lobby is written after every module has started.
     LoadTimer.start(0);
 }

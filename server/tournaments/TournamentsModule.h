@@ -3,6 +3,7 @@
 #include "tournaments/Tournament.h"
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <cstdint>
 #include <map>
@@ -12,6 +13,7 @@
 
 namespace cr {
 
+class ClusterModule;
 class RequestContext;
 
 // The tournaments of cardroomd: one Tournament per listed sit & go or scheduled tournament,
@@ -36,6 +38,9 @@ public:
 
     void SetTiming(const TournamentTiming &timing) { FTiming = timing; }
     Tournament *Find(std::int32_t id);
+    std::size_t TournamentCount() const { return FTournaments.size(); }
+    // Several nodes: the room's tournaments run on the one node holding their lease; true here.
+    bool RunsHere() const { return FRunning; }
     // Lists and runs a tournament (tests and the demo extras).
     Tournament &Add(TournamentDefinition definition);
     // A game action for a tournament table; false when no tournament owns that process.
@@ -48,6 +53,11 @@ public:
     void LoadTimerTimer();
 
 private:
+    // Takes the tournaments on: what a stop left unfinished is cancelled and refunded, then
+    // every listed tournament is loaded.
+    void RunHere();
+    // Several nodes: claims the tournaments' lease when no live node holds it.
+    void ClaimTournaments();
     using Body = void (TournamentsModule::*)(RequestContext &, Tournament &);
     void Run(RequestContext &ctx, Body body);
     void GetInfo(RequestContext &ctx, Tournament &t);
@@ -68,6 +78,9 @@ private:
     TournamentHost Host();
 
     ServerServices *FServices = nullptr;
+    ClusterModule *FCluster = nullptr;
+    bool FRunning = false;
+    QString FNodeId; // several nodes: this node's id, to release the lease at the stop
     TournamentTiming FTiming;
     std::map<std::int32_t, std::unique_ptr<Tournament>> FTournaments;
     std::int32_t FNextId = 1000;

@@ -117,6 +117,14 @@ public:
         }
         QObject::connect(FSocket.get(), &QTcpSocket::readyRead, [this] { Read(); });
     }
+    // A plain connection to a server running in another process.
+    explicit WireClient(int plainPort) : FMode(cr::Transport::Plain)
+    {
+        FSocket = std::make_unique<QTcpSocket>();
+        FSocket->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(plainPort));
+        FConnected = WaitFor([&] { return FSocket->state() == QAbstractSocket::ConnectedState; });
+        QObject::connect(FSocket.get(), &QTcpSocket::readyRead, [this] { Read(); });
+    }
     bool Connected() const { return FConnected; }
     bool Closed() const { return FSocket->state() == QAbstractSocket::UnconnectedState; }
     QTcpSocket &Socket() { return *FSocket; }

@@ -34,6 +34,8 @@ public:
         : FClient(server, cr::Transport::Plain), FProcess(processId)
     {
     }
+    // At a server running in another process.
+    TablePlayer(int plainPort, int processId) : FClient(plainPort), FProcess(processId) {}
     WireClient &Wire() { return FClient; }
     int UserId() const { return FUserId; }
 
