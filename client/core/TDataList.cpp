@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -64,6 +65,20 @@ int IdentifierOf(const pugi::xml_attribute &attr)
     return id;
 }
 
+// Frees the children in the order they lie in memory, not in list order. A sorted list is
+// a permutation of the order its rows were allocated in; freed in that order, the heap is
+// left in scattered pieces and the next reply's rows (a lobby list is replaced on every
+// refresh) are allocated all over it, which makes a long list several times slower to
+// load than a short one. Freed by address, neighbours merge back into whole blocks.
+void ReleaseChildren(std::vector<std::unique_ptr<TDataList>> &Children)
+{
+    if (Children.size() > 1)
+        std::sort(Children.begin(), Children.end(), [](const auto &a, const auto &b) {
+            return std::less<const TDataList *>()(a.get(), b.get());
+        });
+    Children.clear();
+}
+
 struct StringWriter final : pugi::xml_writer {
     std::string Text;
     void write(const void *data, size_t size) override { Text.append(static_cast<const char *>(data), size); }
@@ -76,7 +91,10 @@ TDataList::TDataList(int ID, TDataList *Parent) : FID(ID), FParent(Parent)
     Clear();
 }
 
-TDataList::~TDataList() = default;
+TDataList::~TDataList()
+{
+    ReleaseChildren(FChildren);
+}
 
 void TDataList::Clear()
 {
@@ -84,7 +102,7 @@ void TDataList::Clear()
     FValue = cr::Variant(0);
     FAttributeNames.clear();
     FAttributeValues.clear();
-    FChildren.clear();
+    ReleaseChildren(FChildren);
 }
 
 void TDataList::SetAttributeCount(int Count)
@@ -208,7 +226,7 @@ TCurrency TDataList::GetCurrency(const QString &Name) const
 
 void TDataList::SetChildCount(int Count)
 {
-    FChildren.clear();
+    ReleaseChildren(FChildren);
     FChildren.resize(static_cast<size_t>(std::max(Count, 0)));
 }
 
