@@ -79,7 +79,7 @@ TEST(Transport, IdlePeersAreDropped)
     ASSERT_TRUE(WaitFor([&] { return server.Server().Connections().ConnectionCount() == 1; }));
     cr::ClientConnection *conn = server.Server().Connections().Connection(1);
     ASSERT_NE(conn, nullptr);
-    conn->IdleTimerTimer();
+    EXPECT_EQ(server.Server().Connections().SweepIdle(conn->LastHeardMs() + 60 * 60 * 1000), 1);
     EXPECT_TRUE(WaitFor([&] { return quiet.Closed(); }));
     EXPECT_TRUE(WaitFor([&] { return server.Server().Connections().ConnectionCount() == 0; }));
 }
