@@ -8,7 +8,6 @@
 #include <QTcpSocket>
 #include <algorithm>
 #include <chrono>
-#include <sys/socket.h>
 
 namespace cr {
 
@@ -80,19 +79,7 @@ bool ClientConnection::SendUnlogged(const std::string &xml, const std::string &p
 
 bool ClientConnection::Queue(const std::string &framed)
 {
-    std::string_view rest(framed);
-    // Plain TCP with nothing queued: straight into the kernel's buffer. Going through the
-    // socket's own buffer would copy the bytes, switch its write notifier on and off and
-    // send them a loop turn later. What the kernel does not take waits in the socket's
-    // buffer as before, so the order holds. (TLS must go through its socket to be enciphered.)
-    if (FSession.Mode != Transport::Tls && FSocket->bytesToWrite() == 0) {
-        const ssize_t put = ::send(static_cast<int>(FSocket->socketDescriptor()), rest.data(), rest.size(),
-                                   MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (put > 0)
-            rest.remove_prefix(static_cast<std::size_t>(put));
-    }
-    if (!rest.empty())
-        FSocket->write(rest.data(), static_cast<qint64>(rest.size()));
+    FSocket->write(framed.data(), static_cast<qint64>(framed.size()));
     if (FSocket->bytesToWrite() > FLimits.MaxPendingWrite) {
         // A peer that stops reading would otherwise make us buffer without end.
         FLog.Write("conn=" + std::to_string(Id()) + " dropped: not reading its replies");

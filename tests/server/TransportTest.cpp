@@ -111,7 +111,7 @@ TEST(Transport, APeerThatStopsReadingIsDroppedAndRepliesKeepTheirOrder)
     while (accepted < 200 && hub.SendTo(2, block))
         ++accepted;
     EXPECT_LT(accepted, 200);
-    EXPECT_GE(accepted, 16);
+    EXPECT_GE(accepted, 15); // the 16 MiB cap's worth of (a little over 1 MiB) messages goes first
     EXPECT_TRUE(server.LogText().contains(QStringLiteral("not reading its replies")));
     EXPECT_TRUE(WaitFor([&] { return server.Server().Connections().ConnectionCount() == 1; }));
     ::close(stuck);
