@@ -266,6 +266,18 @@ bool ServerConfig::ApplyArguments(const QStringList &args, QString *error)
             if (!ok || n < 3 || n > 3600)
                 return fail(QStringLiteral("--lease-seconds needs a number 3-3600"));
             LeaseSeconds = n;
+        } else if (a == QLatin1String("--demo-players")) {
+            QString v;
+            bool ok = false;
+            const int n = value(v) ? v.toInt(&ok) : -1;
+            if (!ok || n < 0 || n > 1000000)
+                return fail(QStringLiteral("--demo-players needs a number 0-1000000"));
+            DemoBulkPlayers = n;
+        } else if (a == QLatin1String("--event-loop")) {
+            QString v;
+            if (!value(v) || (v != QLatin1String("epoll") && v != QLatin1String("qt")))
+                return fail(QStringLiteral("--event-loop needs epoll or qt"));
+            EventLoop = v;
         } else {
             return fail(QStringLiteral("unknown option %1").arg(a));
         }

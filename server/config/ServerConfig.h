@@ -91,6 +91,11 @@ struct ServerConfig {
     // so the lobby's figures are real and a watcher sees hands; -1: one with --demo, else none.
     int LiveTablesPerBand = -1;
     int LiveTables() const { return LiveTablesPerBand >= 0 ? LiveTablesPerBand : (Demo ? 1 : 0); }
+    // With --demo: this many extra accounts "bulk1".."bulkN" (password "bulkpass", play chips),
+    // created in one transaction for load tests.
+    int DemoBulkPlayers = 0;
+    // The main thread's event loop: "epoll" (the server's own dispatcher) or "qt" (Qt's).
+    QString EventLoop = QStringLiteral("epoll");
 
     QString DatabasePath() const; // the SQLite file or database URL the server opens
     QString CertificatePath() const;

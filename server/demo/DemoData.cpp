@@ -2,11 +2,15 @@
 
 #include "accounts/AccountStore.h"
 #include "accounts/AccountsModule.h"
+#include "accounts/PasswordHasher.h"
 #include "cashier/Ledger.h"
 #include "cashier/Money.h"
+#include "config/ServerConfig.h"
 #include "lobby/LobbyModule.h"
 #include "lobby/LobbyStore.h"
 #include "lobby/TableDirectory.h"
+#include "protocol/ServerLog.h"
+#include "protocol/ServerModule.h"
 #include "protocol/ServerServices.h"
 #include "store/Database.h"
 #include "tables/TablesModule.h"
@@ -195,6 +199,35 @@ void FundDemoAccount(Database &db, std::int32_t userId, int index)
 
 } // namespace
 
+int BuildBulkPlayers(ServerServices &services, int count)
+{
+    if (count <= 0)
+        return 0;
+    // One hash for them all: every bulk account has the same published password, so a salt
+    // per account would protect nothing, and hashing ten thousand times would take minutes.
+    const PasswordHasher::Hash hash = PasswordHasher::Make(BulkPassword, services.Config.PasswordIterations);
+    int created = 0;
+    services.Db.Transaction([&] {
+        AccountStore store(services.Db);
+        for (int i = 1; i <= count; ++i) {
+            const std::string name = BulkPrefix + std::to_string(i);
+            if (ExistingUser(services.Db, name))
+                continue;
+            const std::int32_t id = store.Insert(name, hash);
+            services.Db.Exec(
+                QStringLiteral("UPDATE users SET first_name = ?, last_name = 'Bulk', email = ?, "
+                               "location = 'Load Town', email_validated = 1 WHERE id = ?"),
+                {QString::fromStdString(name), QString::fromStdString(name + "@bulk.invalid"), id});
+            for (ServerModule *m : services.Modules)
+                m->OnUserCreated(services, id);
+            ++created;
+        }
+    });
+    services.Log.Write("demo: " + std::to_string(created) + " bulk accounts created (" + BulkPrefix + "1.." +
+                       BulkPrefix + std::to_string(count) + ")");
+    return created;
+}
+
 int BuildDemoLobby(Database &db, TableDirectory *directory, std::int64_t nowMs)
 {
     const std::vector<LobbyTable> tables = DemoTables();
@@ -237,6 +270,7 @@ std::vector<DemoAccount> BuildDemoData(ServerServices &services)
         accounts.push_back(DemoAccount{p.Name, p.Password});
         ++index;
     }
+    BuildBulkPlayers(services, services.Config.DemoBulkPlayers);
     return accounts;
 }
 

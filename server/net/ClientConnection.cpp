@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <algorithm>
+#include <chrono>
 
 namespace cr {
 
@@ -27,9 +28,7 @@ ClientConnection::ClientConnection(std::uint64_t id, Transport mode, std::unique
         FSocket->peerAddress().toString().toStdString() + ":" + std::to_string(FSocket->peerPort());
     FSession.PeerHost = HostKey(FSocket->peerAddress());
     FSession.Budget = CommandBudget(FLimits.Budget);
-    IdleTimer.setSingleShot(true);
-    IdleTimer.setInterval(FLimits.IdleTimeoutMs);
-    connect(&IdleTimer, &QTimer::timeout, this, &ClientConnection::IdleTimerTimer);
+    FLastHeardMs = NowMs();
     connect(FSocket.get(), &QTcpSocket::readyRead, this, &ClientConnection::ReadyRead);
     connect(FSocket.get(), &QTcpSocket::disconnected, this, &ClientConnection::Disconnected);
     connect(FSocket.get(), &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
@@ -39,13 +38,10 @@ ClientConnection::ClientConnection(std::uint64_t id, Transport mode, std::unique
         if (FSocket->state() == QAbstractSocket::UnconnectedState)
             Disconnected();
     });
-    if (FLimits.IdleTimeoutMs > 0)
-        IdleTimer.start();
 }
 
 ClientConnection::~ClientConnection()
 {
-    IdleTimer.stop();
     if (FSocket) {
         FSocket->disconnect(this);
         FSocket->abort();
@@ -58,13 +54,31 @@ void ClientConnection::SetHandlers(MessageFn onMessage, ClosedFn onClosed)
     FOnClosed = std::move(onClosed);
 }
 
+std::int64_t ClientConnection::NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 bool ClientConnection::Send(const std::string &xml)
 {
     if (FClosing || !FSocket || FSocket->state() != QAbstractSocket::ConnectedState)
         return false;
     FLog.WriteMessage("send conn=" + std::to_string(Id()) + " ", xml);
-    const std::string body = FSession.Mode == Transport::Blowfish ? SecureTextEncode(xml, FKey) : xml;
-    const std::string framed = Frame(body);
+    return Queue(Frame(FSession.Mode == Transport::Blowfish ? SecureTextEncode(xml, FKey) : xml));
+}
+
+bool ClientConnection::SendUnlogged(const std::string &xml, const std::string &plainFrame)
+{
+    if (FClosing || !FSocket || FSocket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    return FSession.Mode == Transport::Blowfish ? Queue(Frame(SecureTextEncode(xml, FKey)))
+                                                : Queue(plainFrame);
+}
+
+bool ClientConnection::Queue(const std::string &framed)
+{
     FSocket->write(framed.data(), static_cast<qint64>(framed.size()));
     if (FSocket->bytesToWrite() > FLimits.MaxPendingWrite) {
         // A peer that stops reading would otherwise make us buffer without end.
@@ -89,14 +103,13 @@ void ClientConnection::Close(const char *why)
         return;
     FClosing = true;
     FLog.Write("conn=" + std::to_string(Id()) + " closing: " + why);
-    IdleTimer.stop();
     if (FSocket->state() == QAbstractSocket::UnconnectedState)
         Disconnected();
     else
         FSocket->disconnectFromHost(); // writes what is queued first
 }
 
-void ClientConnection::IdleTimerTimer()
+void ClientConnection::CloseIdle()
 {
     Close("idle time-out");
 }
@@ -113,8 +126,8 @@ void ClientConnection::ReadyRead()
     const FrameCutter::Status status = FCutter.Cut(bodies);
     // Only a complete message shows the peer is alive: a peer that trickles bytes of a frame
     // it never finishes is dropped at the idle time-out all the same.
-    if (!bodies.empty() && FLimits.IdleTimeoutMs > 0)
-        IdleTimer.start();
+    if (!bodies.empty())
+        FLastHeardMs = NowMs();
     for (std::string &body : bodies) {
         if (FClosing)
             return;
@@ -195,7 +208,6 @@ void ClientConnection::Disconnected()
         return;
     FClosedReported = true;
     FClosing = true;
-    IdleTimer.stop();
     if (FOnClosed)
         FOnClosed(*this);
 }

@@ -4,7 +4,7 @@
 #include "protocol/Session.h"
 
 #include <QObject>
-#include <QTimer>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -20,7 +20,8 @@ class ServerLog;
 // One client connection: reads bytes, cuts frames, deciphers Blowfish-mode bodies and
 // hands each message to the dispatcher; frames (and enciphers) what the server sends.
 // Pings are swallowed. The peer is dropped when it sends no complete message for longer
-// than the idle time-out (bytes of an unfinished frame do not count), when a frame grows
+// than the idle time-out (bytes of an unfinished frame do not count; the connection keeps
+// the time of the last complete message and the server's idle sweep closes it), when a frame grows
 // past the cap (far lower before login), when a Blowfish body would unpack past its allowance, when it spends
 // its command budget, or when it stops reading what we send. While the server works on a request away from
 // the event loop (a password check), the connection is held: later messages wait in order, up to a cap.
@@ -49,6 +50,10 @@ public:
     std::uint64_t Id() const { return FSession.ConnectionId; }
     // Frames and queues one message; false when the connection is closing.
     bool Send(const std::string &xml);
+    // Queues one message without a log line of its own (a broadcast logs once for everybody).
+    // `plainFrame` is the message framed as is, shared by every connection not in the
+    // Blowfish mode; a Blowfish connection enciphers `xml` under its own key.
+    bool SendUnlogged(const std::string &xml, const std::string &plainFrame);
     void SetKeyFromMagicWord(const std::string &magicWord);
     // Closes the socket after what is queued has been written.
     void Close(const char *why);
@@ -61,14 +66,19 @@ public:
     void Hold(bool held);
     bool Held() const { return FHeld; }
 
-    // Named timer handler; tests call it directly.
-    void IdleTimerTimer();
+    // Steady-clock milliseconds of the last complete message (of the accept before the first).
+    std::int64_t LastHeardMs() const { return FLastHeardMs; }
+    // Closes the connection for saying nothing past the idle time-out (the server's sweep decides).
+    void CloseIdle();
+    // The clock of LastHeardMs.
+    static std::int64_t NowMs();
 
 private:
     void ReadyRead();
     void Deliver(std::string text);
     void DeliverHeld();
     void Drop(const std::string &why);
+    bool Queue(const std::string &framed);
     void Disconnected();
 
     Session FSession;
@@ -77,7 +87,7 @@ private:
     Key16 FKey;
     Limits FLimits;
     ServerLog &FLog;
-    QTimer IdleTimer;
+    std::int64_t FLastHeardMs = 0;
     MessageFn FOnMessage;
     ClosedFn FOnClosed;
     bool FClosing = false;

@@ -6,6 +6,7 @@
 
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <algorithm>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -44,6 +45,12 @@ ConnectionServer::ConnectionServer(ServerLog &log, const Key16 &connectionKey,
     ResumeTimer.setSingleShot(true);
     ResumeTimer.setInterval(1000);
     connect(&ResumeTimer, &QTimer::timeout, this, &ConnectionServer::ResumeTimerTimer);
+    // A sweep every eighth of the time-out (1 s at most): a peer goes at most that much late.
+    if (FLimits.IdleTimeoutMs > 0) {
+        FIdleSweep.setInterval(std::clamp(FLimits.IdleTimeoutMs / 8, 10, 1000));
+        connect(&FIdleSweep, &QTimer::timeout, this, &ConnectionServer::IdleSweepTimerTimer);
+        FIdleSweep.start();
+    }
 }
 
 ConnectionServer::~ConnectionServer()
@@ -155,12 +162,8 @@ void ConnectionServer::Accept(Transport mode, qintptr descriptor)
     const std::uint64_t id = FNextId++;
     auto connection =
         std::make_unique<ClientConnection>(id, mode, std::move(socket), FConnectionKey, FLimits, FLog);
-    connection->SetHandlers(
-        [this](ClientConnection &c, const std::string &text) {
-            if (FOnMessage)
-                FOnMessage(c.Sess(), text);
-        },
-        [this](ClientConnection &c) { Closed(c); });
+    connection->SetHandlers([this](ClientConnection &c, const std::string &text) { Delivered(c, text); },
+                            [this](ClientConnection &c) { Closed(c); });
     FLog.Write("conn=" + std::to_string(id) + " accepted (" + ModeName(mode) + ") from " +
                connection->Sess().PeerAddress);
     FConnections.emplace(id, std::move(connection));
@@ -182,6 +185,7 @@ void ConnectionServer::Closed(ClientConnection &connection)
     FDescriptors.Closed();
     if (FOnClosed)
         FOnClosed(connection.Sess());
+    File(id, 0);
     // The connection is inside one of its own slots now; free it from the event loop.
     QMetaObject::invokeMethod(
         this, [this, id] { FConnections.erase(id); }, Qt::QueuedConnection);
@@ -209,13 +213,18 @@ int ConnectionServer::SendToUser(std::int32_t userId, const std::string &xml)
 
 int ConnectionServer::SendToAll(const std::string &xml)
 {
-    std::vector<std::uint64_t> ids;
+    // Collected first: a send that fails closes its connection, which must not disturb the walk.
+    std::vector<ClientConnection *> to;
+    to.reserve(FConnections.size());
     for (const auto &[id, c] : FConnections)
         if (!c->Closing() && c->Sess().Handshaken)
-            ids.push_back(id);
+            to.push_back(c.get());
+    const std::string plainFrame = Frame(xml);
     int sent = 0;
-    for (const std::uint64_t id : ids)
-        sent += SendTo(id, xml) ? 1 : 0;
+    for (ClientConnection *c : to)
+        sent += c->SendUnlogged(xml, plainFrame) ? 1 : 0;
+    // One line for the whole broadcast instead of one per receiver.
+    FLog.WriteMessage("send all (" + std::to_string(sent) + " connections) ", xml);
     return sent;
 }
 
@@ -224,10 +233,88 @@ std::vector<std::uint64_t> ConnectionServer::ConnectionsOfUser(std::int32_t user
     std::vector<std::uint64_t> ids;
     if (userId <= 0)
         return ids;
-    for (const auto &[id, c] : FConnections)
-        if (!c->Closing() && c->Sess().UserId == userId)
+    const_cast<ConnectionServer *>(this)->FileTouched();
+    const auto filed = FByUser.find(userId);
+    if (filed == FByUser.end())
+        return ids;
+    for (const std::uint64_t id : filed->second)
+        if (const auto it = FConnections.find(id);
+            it != FConnections.end() && !it->second->Closing() && it->second->Sess().UserId == userId)
             ids.push_back(id);
     return ids;
+}
+
+void ConnectionServer::Delivered(ClientConnection &connection, const std::string &text)
+{
+    Touch(connection.Id());
+    if (FOnMessage)
+        FOnMessage(connection.Sess(), text);
+}
+
+void ConnectionServer::Touch(std::uint64_t id)
+{
+    if (FTouched.empty() || FTouched.back() != id)
+        FTouched.push_back(id);
+    if (FFilingQueued)
+        return;
+    // Once the handler at work has returned, nothing changes these sessions any more: file
+    // them and forget them.
+    FFilingQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FFilingQueued = false;
+            FileTouched();
+            FTouched.clear();
+        },
+        Qt::QueuedConnection);
+}
+
+void ConnectionServer::FileTouched()
+{
+    for (const std::uint64_t id : FTouched)
+        if (const auto it = FConnections.find(id); it != FConnections.end())
+            File(id, it->second->Closing() ? 0 : it->second->Sess().UserId);
+}
+
+void ConnectionServer::File(std::uint64_t id, std::int32_t userId)
+{
+    const auto old = FFiledUser.find(id);
+    const std::int32_t was = old == FFiledUser.end() ? 0 : old->second;
+    if (was == userId)
+        return;
+    if (was > 0) {
+        const auto list = FByUser.find(was);
+        if (list != FByUser.end()) {
+            std::erase(list->second, id);
+            if (list->second.empty())
+                FByUser.erase(list);
+        }
+    }
+    if (userId > 0) {
+        FByUser[userId].push_back(id);
+        FFiledUser[id] = userId;
+    } else if (old != FFiledUser.end()) {
+        FFiledUser.erase(old);
+    }
+}
+
+void ConnectionServer::IdleSweepTimerTimer()
+{
+    SweepIdle(ClientConnection::NowMs());
+}
+
+int ConnectionServer::SweepIdle(std::int64_t nowMs)
+{
+    if (FLimits.IdleTimeoutMs <= 0)
+        return 0;
+    std::vector<ClientConnection *> idle;
+    for (const auto &[id, c] : FConnections)
+        if (!c->Closing() && nowMs - c->LastHeardMs() >= FLimits.IdleTimeoutMs)
+            idle.push_back(c.get());
+    for (ClientConnection *c : idle)
+        c->CloseIdle();
+    return static_cast<int>(idle.size());
 }
 
 void ConnectionServer::SetSessionKey(std::uint64_t connectionId, const std::string &magicWord)
@@ -238,14 +325,19 @@ void ConnectionServer::SetSessionKey(std::uint64_t connectionId, const std::stri
 
 void ConnectionServer::HoldMessages(std::uint64_t connectionId, bool hold)
 {
-    if (ClientConnection *c = Connection(connectionId))
+    if (ClientConnection *c = Connection(connectionId)) {
+        Touch(connectionId);
         c->Hold(hold);
+    }
 }
 
 Session *ConnectionServer::FindSession(std::uint64_t connectionId)
 {
     ClientConnection *c = Connection(connectionId);
-    return c ? &c->Sess() : nullptr;
+    if (!c)
+        return nullptr;
+    Touch(connectionId);
+    return &c->Sess();
 }
 
 } // namespace cr

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace cr {
 
@@ -20,6 +22,13 @@ class SocketListener;
 // Implements ConnectionHub so handlers can answer and push. A new connection is refused
 // (accepted and closed at once, the listener carries on) when its address already holds
 // the configured number of connections or when the process nears its descriptor limit.
+//
+// The connections are filed by logged-in user, so finding a user's connections costs the
+// same with ten or fifty thousand peers. Handlers change Session::UserId themselves; every
+// session this class hands out (to a delivered message or through FindSession) is noted and
+// filed again before the next lookup and once control is back in the event loop. A filed
+// entry is also checked against the session's user at lookup, so a logout is never missed.
+// One timer sweeps every connection for the idle time-out instead of a timer per connection.
 class ConnectionServer : public QObject, public ConnectionHub {
     Q_OBJECT
 public:
@@ -54,12 +63,24 @@ public:
 
     // Named timer handler: listeners that stopped on an accept error listen again.
     void ResumeTimerTimer();
+    // Named timer handler: closes the connections idle past the time-out (SweepIdle now).
+    void IdleSweepTimerTimer();
+    // Closes every connection that has sent no complete message since nowMs minus the idle
+    // time-out (on ClientConnection::NowMs's clock); returns how many.
+    int SweepIdle(std::int64_t nowMs);
+    QTimer &IdleSweepTimer() { return FIdleSweep; }
 
 private:
     void Accept(Transport mode, qintptr descriptor);
     bool Admit(const std::string &host);
     void AcceptError(Transport mode);
     void Closed(ClientConnection &connection);
+    void Delivered(ClientConnection &connection, const std::string &text);
+    // Marks a connection whose session a handler may change.
+    void Touch(std::uint64_t id);
+    // Files the touched connections under their sessions' current users.
+    void FileTouched();
+    void File(std::uint64_t id, std::int32_t userId);
 
     ServerLog &FLog;
     Key16 FConnectionKey;
@@ -75,6 +96,11 @@ private:
     std::map<std::string, int> FOpenPerHost;
     std::uint64_t FRefused = 0;
     QTimer ResumeTimer;
+    QTimer FIdleSweep;
+    std::unordered_map<std::int32_t, std::vector<std::uint64_t>> FByUser;
+    std::unordered_map<std::uint64_t, std::int32_t> FFiledUser;
+    std::vector<std::uint64_t> FTouched;
+    bool FFilingQueued = false;
 };
 
 } // namespace cr

@@ -1,16 +1,24 @@
-// Load on cardroomd: N loopback clients in the plain mode each handshake, synchronise,
-// register and log in, then ask for the lobby (summary + Hold'em list) once a second.
+// Load on cardroomd: N loopback clients in the plain mode each handshake, synchronise and
+// log in, then ask for the lobby (summary + Hold'em list) once a second. The accounts come
+// from the server's bulk demo accounts (--demo-players); a server without that option (the
+// baseline) gets its clients registered one by one instead.
 // The clients are plain non-blocking sockets on one epoll loop in this process, so one
 // core drives tens of thousands of them; the server runs as its own process (the
-// cardroomd beside this binary, or the one named by CR_LOAD_CARDROOMD, e.g. a build of an
-// older revision for a baseline in the same run: CR_LOAD_BASELINE names a second binary
-// measured the same way right after).
+// cardroomd beside this binary, or the one named by CR_LOAD_CARDROOMD). CR_LOAD_BASELINE
+// names a second binary, e.g. a build of an older revision, measured the same way in the
+// same run; CR_LOAD_BASELINE_REV is printed with it.
+//
+// Scenarios:
+//   BM_LobbyPolling/N           every client polls once a second (the server's own epoll loop)
+//   BM_LobbyPollingQtLoop/N     the same server on Qt's event dispatcher (--event-loop qt)
+//   BM_LobbyPollingBaseline/N   the baseline binary
+//   BM_HeldConnections/N        N clients logged in and held, 1,000 of them polling once a second
 //
 // Reports, per server: connections held, lobby replies per second, reply latency (p50,
 // p99, p99.9), the server's CPU share over the measuring window (cores, from
 // /proc/<pid>/stat) and its resident memory (/proc/<pid>/status), with the machine's
 // load average beside them. The server's limits are raised for the load in its config
-// (connections and registrations per address, descriptors), not switched off.
+// (connections, registrations and password checks per address, descriptors), not switched off.
 #include "FrameCutter.h"
 
 #include <QCoreApplication>
@@ -65,10 +73,14 @@ struct Client {
     bool WantWrite = false;
 };
 
-// The clients of one run and their epoll loop.
+// How the clients get their accounts.
+enum class Accounts { Register, BulkLogin };
+
+// The clients of one run and their epoll loop. Only the first `pollers` clients poll.
 class LoadGenerator {
 public:
-    LoadGenerator(int count, quint16 port, std::string prefix) : FPort(port), FPrefix(std::move(prefix))
+    LoadGenerator(int count, quint16 port, std::string prefix, Accounts accounts, int pollers)
+        : FPort(port), FPrefix(std::move(prefix)), FAccounts(accounts), FPollers(pollers)
     {
         FEpoll = ::epoll_create1(EPOLL_CLOEXEC);
         FClients.resize(static_cast<std::size_t>(count));
@@ -106,7 +118,8 @@ public:
             Turn(2);
             const std::int64_t now = NowNs();
             for (Client &c : FClients)
-                if (c.State == Client::Stage::Polling && c.SentNs < 0 && now >= c.NextPollNs) {
+                if (c.State == Client::Stage::Polling && c.Index < FPollers && c.SentNs < 0 &&
+                    now >= c.NextPollNs) {
                     c.NextPollNs += Second;
                     if (c.NextPollNs < now)
                         c.NextPollNs = now + Second;
@@ -229,17 +242,24 @@ private:
     {
         if (c.State == Client::Stage::Handshake && body.find("<connect result=\"0\"") != std::string::npos) {
             c.State = Client::Stage::Login;
-            const std::string name = FPrefix + std::to_string(c.Index);
             Send(c,
                  cr::Frame("<objects><object name=\"api\"><apgetcountries/><apgetstates/><apgetcurrencies/>"
                            "<apgetstats/><apgetcategories/></object></objects>"));
+            if (FAccounts == Accounts::BulkLogin) {
+                Send(c, cr::Frame("<objects><object name=\"user\"><uologin loginname=\"bulk" +
+                                  std::to_string(c.Index + 1) +
+                                  "\" password=\"bulkpass\"/></object></objects>"));
+                return;
+            }
+            const std::string name = FPrefix + std::to_string(c.Index);
             Send(c, cr::Frame(
                         "<objects><object name=\"user\"><uoregister loginname=\"" + name +
                         "\" password=\"pass1234\" firstname=\"Load\" lastname=\"Test\" email=\"" + name +
                         "@load.invalid\" showlocation=\"1\" location=\"Here\" sexid=\"1\" affiliateid=\"\" "
                         "advertisementid=\"\"/></object></objects>"));
         } else if (c.State == Client::Stage::Login &&
-                   body.find("<uoregister result=\"0\"") != std::string::npos) {
+                   (body.find("<uoregister result=\"0\"") != std::string::npos ||
+                    body.find("<uologin result=\"0\"") != std::string::npos)) {
             c.State = Client::Stage::Polling;
             --FSettingUp;
             // Spread the polls over a second.
@@ -250,7 +270,8 @@ private:
                 FLatencies.push_back(NowNs() - c.SentNs);
             c.SentNs = -1;
         } else if ((c.State == Client::Stage::Handshake && body.find("<connect ") != std::string::npos) ||
-                   (c.State == Client::Stage::Login && body.find("<uoregister ") != std::string::npos)) {
+                   (c.State == Client::Stage::Login && (body.find("<uoregister ") != std::string::npos ||
+                                                        body.find("<uologin ") != std::string::npos))) {
             Fail(c); // refused
         }
     }
@@ -293,6 +314,8 @@ private:
     int FEpoll = -1;
     quint16 FPort;
     std::string FPrefix;
+    Accounts FAccounts;
+    int FPollers;
     std::vector<Client> FClients;
     std::vector<std::string> FBodies;
     std::vector<std::int64_t> FLatencies;
@@ -351,14 +374,18 @@ QString ServerBinary(bool baseline)
     return baseline ? QString() : QDir(QCoreApplication::applicationDirPath()).filePath("cardroomd");
 }
 
-void LobbyPolling(benchmark::State &state, bool baseline)
+enum class Server { Current, CurrentQtLoop, Baseline };
+
+// Runs one scenario: `n` clients, the first `pollers` of them polling once a second.
+void RunLoad(benchmark::State &state, Server which, int n, int pollers)
 {
-    const int n = static_cast<int>(state.range(0));
-    const QString binary = ServerBinary(baseline);
+    const QString binary = ServerBinary(which == Server::Baseline);
     if (binary.isEmpty()) {
         state.SkipWithError("no baseline server: set CR_LOAD_BASELINE to an older cardroomd");
         return;
     }
+    // The baseline may predate the bulk accounts; its clients register themselves.
+    const Accounts accounts = which == Server::Baseline ? Accounts::Register : Accounts::BulkLogin;
     RaiseFileLimit();
     QTemporaryDir dir;
     QFile ini(dir.filePath("load.ini"));
@@ -367,17 +394,34 @@ void LobbyPolling(benchmark::State &state, bool baseline)
     ini.write("[accounts]\npassword_iterations=1000\n"
               "[network]\nidle_timeout_seconds=600\n"
               "[limits]\nconnections_per_address=100000\nregistration_burst=100000\n"
-              "registrations_per_hour=10000000\npassword_workers=4\n");
+              "registrations_per_hour=10000000\npassword_workers=4\n"
+              "password_checks_per_minute=10000000\npassword_check_burst=100000\n");
     ini.close();
+    QStringList arguments{"--demo",
+                          "--config",
+                          ini.fileName(),
+                          "--data-dir",
+                          dir.filePath("data"),
+                          "--listen-plain",
+                          "0",
+                          "--listen-blowfish",
+                          "-1",
+                          "--listen-tls",
+                          "-1",
+                          "--listen-http",
+                          "0"};
+    if (accounts == Accounts::BulkLogin)
+        arguments << "--demo-players" << QString::number(n);
+    if (which == Server::CurrentQtLoop)
+        arguments << "--event-loop"
+                  << "qt";
     QProcess server;
     server.setProgram(binary);
-    server.setArguments({"--demo", "--config", ini.fileName(), "--data-dir", dir.filePath("data"),
-                         "--listen-plain", "0", "--listen-blowfish", "-1", "--listen-tls", "-1",
-                         "--listen-http", "0"});
+    server.setArguments(arguments);
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start();
     quint16 port = 0;
-    QDeadlineTimer started(60000);
+    QDeadlineTimer started(120000);
     while (port == 0 && !started.hasExpired() && server.state() != QProcess::NotRunning) {
         server.waitForReadyRead(100);
         while (server.canReadLine()) {
@@ -393,7 +437,7 @@ void LobbyPolling(benchmark::State &state, bool baseline)
     const qint64 pid = server.processId();
     const long ticks = ::sysconf(_SC_CLK_TCK);
     for (auto _ : state) {
-        LoadGenerator load(n, port, "load");
+        LoadGenerator load(n, port, "load", accounts, pollers);
         const std::int64_t setupStart = NowNs();
         load.SetUp(400, setupStart + 300 * Second);
         const double setupSeconds = static_cast<double>(NowNs() - setupStart) / 1e9;
@@ -422,37 +466,56 @@ void LobbyPolling(benchmark::State &state, bool baseline)
         state.counters["setup_s"] = setupSeconds;
         state.counters["load_avg"] = LoadAverage();
     }
-    state.SetLabel(binary.toStdString());
+    QString label = binary;
+    if (which == Server::Baseline && !qEnvironmentVariableIsEmpty("CR_LOAD_BASELINE_REV"))
+        label += QStringLiteral(" rev ") + qEnvironmentVariable("CR_LOAD_BASELINE_REV");
+    if (which == Server::CurrentQtLoop)
+        label += QStringLiteral(" --event-loop qt");
+    state.SetLabel(label.toStdString());
     server.terminate();
     server.waitForFinished(30000);
 }
 
 void BM_LobbyPolling(benchmark::State &state)
 {
-    LobbyPolling(state, false);
+    const int n = static_cast<int>(state.range(0));
+    RunLoad(state, Server::Current, n, n);
+}
+
+void BM_LobbyPollingQtLoop(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    RunLoad(state, Server::CurrentQtLoop, n, n);
 }
 
 void BM_LobbyPollingBaseline(benchmark::State &state)
 {
-    LobbyPolling(state, true);
+    const int n = static_cast<int>(state.range(0));
+    RunLoad(state, Server::Baseline, n, n);
 }
 
-BENCHMARK(BM_LobbyPolling)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK(BM_LobbyPollingBaseline)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+// Many connections held, a thousand of them polling: what holding costs (memory, the
+// loop's wake-ups) and whether the pollers still get quick answers. The process's
+// descriptor limit caps n (both this process and the server need one per connection).
+void BM_HeldConnections(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    RunLoad(state, Server::Current, n, std::min(n, 1000));
+}
+
+void BM_HeldConnectionsBaseline(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    RunLoad(state, Server::Baseline, n, std::min(n, 1000));
+}
+
+#define CR_LOAD_ARGS(bench) BENCHMARK(bench)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime()
+
+CR_LOAD_ARGS(BM_LobbyPolling)->Arg(1000)->Arg(10000)->Arg(18000);
+CR_LOAD_ARGS(BM_LobbyPollingQtLoop)->Arg(1000)->Arg(10000);
+CR_LOAD_ARGS(BM_LobbyPollingBaseline)->Arg(1000)->Arg(10000);
+CR_LOAD_ARGS(BM_HeldConnections)->Arg(18000);
+CR_LOAD_ARGS(BM_HeldConnectionsBaseline)->Arg(18000);
 
 } // namespace
 

@@ -1,7 +1,15 @@
-// The connection layer: framing across reads, pings, garbage, the frame cap and idle peers.
+// The connection layer: framing across reads, pings, garbage, the frame cap, peers that stop
+// reading and idle peers.
 #include "CardRoomTestServer.h"
 #include "net/ConnectionServer.h"
+#include "protocol/ConnectionHub.h"
 #include "protocol/ResultCodes.h"
+#include "protocol/ServerServices.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace crtest;
 
@@ -71,6 +79,44 @@ TEST(Transport, AnEndlessFrameDropsOnlyThatPeer)
     EXPECT_TRUE(server.LogText().contains(QStringLiteral("frame larger than 4096 bytes")));
 }
 
+TEST(Transport, APeerThatStopsReadingIsDroppedAndRepliesKeepTheirOrder)
+{
+    TestServer server;
+    ASSERT_TRUE(server.Start());
+    // A reader that takes everything: large replies arrive whole and in order.
+    WireClient reader(server.Server(), cr::Transport::Plain);
+    reader.Handshake();
+    ASSERT_TRUE(WaitFor([&] { return server.Server().Connections().ConnectionCount() == 1; }));
+    cr::ConnectionHub &hub = server.Server().Services().Hub;
+    std::vector<std::string> sent;
+    for (int i = 0; i < 4; ++i) {
+        sent.push_back("<object name=\"lobby\"><big n=\"" + std::to_string(i) + "\" text=\"" +
+                       std::string(600000, static_cast<char>('a' + i)) + "\"/></object>");
+        ASSERT_TRUE(hub.SendTo(1, sent.back()));
+    }
+    for (const std::string &expected : sent)
+        EXPECT_EQ(reader.Next(), expected);
+
+    // A peer that never reads: once more than the cap waits for it, it is dropped.
+    const int stuck = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<quint16>(server.Server().ListeningPorts().Plain));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(stuck, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+    ASSERT_TRUE(WaitFor([&] { return server.Server().Connections().ConnectionCount() == 2; }));
+    const std::string block =
+        "<object name=\"lobby\"><big text=\"" + std::string(1 << 20, 'z') + "\"/></object>";
+    int accepted = 0;
+    while (accepted < 200 && hub.SendTo(2, block))
+        ++accepted;
+    EXPECT_LT(accepted, 200);
+    EXPECT_GE(accepted, 15); // the 16 MiB cap's worth of (a little over 1 MiB) messages goes first
+    EXPECT_TRUE(server.LogText().contains(QStringLiteral("not reading its replies")));
+    EXPECT_TRUE(WaitFor([&] { return server.Server().Connections().ConnectionCount() == 1; }));
+    ::close(stuck);
+}
+
 TEST(Transport, IdlePeersAreDropped)
 {
     TestServer server;
@@ -79,7 +125,7 @@ TEST(Transport, IdlePeersAreDropped)
     ASSERT_TRUE(WaitFor([&] { return server.Server().Connections().ConnectionCount() == 1; }));
     cr::ClientConnection *conn = server.Server().Connections().Connection(1);
     ASSERT_NE(conn, nullptr);
-    conn->IdleTimerTimer();
+    EXPECT_EQ(server.Server().Connections().SweepIdle(conn->LastHeardMs() + 60 * 60 * 1000), 1);
     EXPECT_TRUE(WaitFor([&] { return quiet.Closed(); }));
     EXPECT_TRUE(WaitFor([&] { return server.Server().Connections().ConnectionCount() == 0; }));
 }
