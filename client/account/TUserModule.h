@@ -75,8 +75,11 @@ public:
         TEventSlot<> ShowTournLeaderPoints;
         // Tournament module: refresh every open tournament lobby window.
         TEventSlot<> RefreshTournaments;
-        // Process module: a statistics session starts with each login.
+        // Process module: a statistics session starts with each login; the tables redraw
+        // after the login state or the chat permission changed.
         TEventSlot<> StartStatisticsSession;
+        TEventSlot<> LoginStateChanged;
+        TEventSlot<> ChatStateChanged;
         // Cashier module: play money held (balance plus reserved of currency 1).
         std::function<TCurrency()> PlayMoneyTotal;
         // The clock of the play-chip rate limit.

@@ -6,7 +6,6 @@
 #include "core/TLogger.h"
 #include "core/TSessionModule.h"
 #include "lobby/TLobbyModule.h"
-#include "tables/TProcessModule.h"
 
 namespace {
 
@@ -93,8 +92,7 @@ void TUserModule::NotifyLoginState()
 {
     if (Terminating())
         return;
-    if (ProcessModule)
-        ProcessModule->UpdateLoginState();
+    FLinks.LoginStateChanged();
     FLinks.RefreshTournaments();
     if (LobbyModule)
         LobbyModule->RefreshDisplay();
@@ -104,8 +102,7 @@ void TUserModule::NotifyChatState()
 {
     if (Terminating())
         return;
-    if (ProcessModule)
-        ProcessModule->UpdateChatState();
+    FLinks.ChatStateChanged();
 }
 
 // --- timers ---

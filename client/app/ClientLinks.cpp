@@ -83,11 +83,6 @@ void LinkTournamentToProcess(TTournamentModule &Tournament, TProcessModule &Proc
 
 } // namespace
 
-void ClientLinks::LinkSession(TSessionModule &Session)
-{
-    Session.AttachProtocol();
-}
-
 void ClientLinks::LinkProcess(TProcessModule &Process, TLobbyModule *Lobby)
 {
     if (!Lobby)
@@ -143,6 +138,7 @@ void ClientLinks::LinkUser(TUserModule &User, TSessionModule *Session, TParserMo
         l.ShowLeaderBoard.Set(user, [user](const QString &Period) { user->ShowLeaderBoard(Period); });
         l.ShowTournLeaderPoints.Set(user, [user] { user->ShowTournLeaderPoints(); });
         l.UserID = [user] { return user->UserID(); };
+        l.LoginName = [user] { return user->Logged() ? user->LoginName() : QString(); };
     }
     if (Process) {
         TProcessModule::Links &p = Process->Hooks();
@@ -156,6 +152,8 @@ void ClientLinks::LinkUser(TUserModule &User, TSessionModule *Session, TParserMo
         p.SetAfterLoginAction.Set(user, [user](TUserModule::Action AfterLogin) {
             user->SetAfterLoginAction(std::move(AfterLogin));
         });
+        User.Hooks().LoginStateChanged.Set(Process, [Process] { Process->UpdateLoginState(); });
+        User.Hooks().ChatStateChanged.Set(Process, [Process] { Process->UpdateChatState(); });
     }
 }
 
@@ -172,8 +170,10 @@ void ClientLinks::UnlinkUser(TUserModule &, TSessionModule *Session, TParserModu
         Session->LogoutUser.Clear();
         Session->AutoLogin.Clear();
     }
-    if (Lobby)
+    if (Lobby) {
         Lobby->Hooks().UserID = [] { return 0; };
+        Lobby->Hooks().LoginName = nullptr;
+    }
     if (Process) {
         TProcessModule::Links &p = Process->Hooks();
         p.Logged = nullptr;
@@ -193,6 +193,8 @@ void ClientLinks::LinkCashier(TCashierModule &Cashier, TUserModule *User, TLobby
     if (Lobby) {
         Lobby->Hooks().OpenCashier.Set(&Cashier, [&Cashier] { Cashier.ShowCashier(); });
         Lobby->Hooks().OpenMailingAddress.Set(&Cashier, [&Cashier] { Cashier.ShowMailingAddress(); });
+        Lobby->Hooks().BalanceSummary = [&Cashier] { return Cashier.BalanceSummary(); };
+        Cashier.OnBalancesChanged.Set(Lobby, [Lobby] { Lobby->PlayerChanged(); });
     }
     if (Process) {
         Cashier.Hooks().UpdateUserBalance.Set(Process,
@@ -220,6 +222,8 @@ void ClientLinks::UnlinkCashier(TCashierModule &Cashier, TUserModule *User, TLob
     if (Lobby) {
         Lobby->Hooks().OpenCashier.Clear();
         Lobby->Hooks().OpenMailingAddress.Clear();
+        Lobby->Hooks().BalanceSummary = nullptr;
+        Cashier.OnBalancesChanged.Clear();
     }
     if (Process) {
         Process->Hooks().Balance = nullptr;

@@ -20,10 +20,6 @@ class WaitingLists;
 // (app/forms/ClientApplication).
 class ClientLinks {
 public:
-    // The session protocol: the connection's open and close, the parser's "session",
-    // "conversions" and stand-in "cashier" routes, and the lobby's synchronisation steps.
-    static void LinkSession(TSessionModule &Session);
-
     // The process module: the lobby opens tables, has their options sent again and shows or
     // resets the all-ins.
     static void LinkProcess(TProcessModule &Process, TLobbyModule *Lobby);
@@ -35,9 +31,10 @@ public:
     // The user module:
     // - Parser: the "user" route and the user id it puts on requests.
     // - Session: whether a user is logged in, the logout on exit and the automatic login.
-    // - Lobby: its login, new-account, play-chip and account-window commands and the user id.
+    // - Lobby: its login, new-account, play-chip and account-window commands and the user id
+    //   and name.
     // - Process: the login state, user id, name, chat state, all-ins left and caption the
-    //   tables show, and their login-first actions.
+    //   tables show, and their login-first actions; login and chat changes redraw them.
     static void LinkUser(TUserModule &User, TSessionModule *Session, TParserModule *Parser,
                          TLobbyModule *Lobby, TProcessModule *Process);
     static void UnlinkUser(TUserModule &User, TSessionModule *Session, TParserModule *Parser,
@@ -48,7 +45,8 @@ public:
     //   values and uses the login-first rule, the play-chip step and the transfer request;
     //   the user module's account replies refresh the cashier window and its play-chip
     //   limit reads the cashier's play money.
-    // - Lobby module: its cashier and mailing-address commands.
+    // - Lobby module: its cashier and mailing-address commands, and the balances of the
+    //   lobby's player line, redrawn after each balance reply.
     // - Process module: the balances every table shows, pushed after each balance reply,
     //   and the tables' way to the cashier window.
     static void LinkCashier(TCashierModule &Cashier, TUserModule *User, TLobbyModule *Lobby,

@@ -10,6 +10,9 @@
 #include "core/TSessionModule.h"
 #include "net/TParserModule.h"
 
+#include <QLocale>
+#include <QStringList>
+
 #include <array>
 #include <exception>
 #include <string_view>
@@ -393,6 +396,17 @@ TCurrency TCashierModule::Balance(int CurrencyTypeID) const
 {
     const TDataList *item = FBalances->FindChild(CurrencyTypeID);
     return item ? item->GetCurrency(QStringLiteral("balance")) : TCurrency();
+}
+
+QString TCashierModule::BalanceSummary() const
+{
+    QStringList parts;
+    if (FBalances->FindChild(PlayMoney))
+        parts << QStringLiteral("Play chips: ") +
+                     QLocale(QLocale::English).toString(Balance(PlayMoney).Raw() / TCurrency::Scale);
+    if (FBalances->FindChild(RealMoney))
+        parts << QStringLiteral("Cash: ") + Conversions.Cur2Str(RealMoney, 2, Balance(RealMoney));
+    return parts.join(QStringLiteral("   "));
 }
 
 TCurrency TCashierModule::Reserved(int CurrencyTypeID) const

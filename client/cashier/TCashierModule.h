@@ -115,6 +115,10 @@ public:
     const TDataList &History() const { return *FHistory; }
     // "balance" and "reserved" of a currency type; 0 when the type is missing.
     TCurrency Balance(int CurrencyTypeID) const;
+    // The play chips (whole chips) and the cash the player has, as the lobby's player line
+    // shows them ("Play chips: 1,000   Cash: $12.50"); a currency the cashier holds no
+    // balance for is left out.
+    QString BalanceSummary() const;
     // Asks the server for the balances again (logged in only); the reply updates the cashier
     // and every table.
     void RefreshBalances();

@@ -7,11 +7,12 @@
 #include "core/TLogger.h"
 #include "core/TMessagePresenter.h"
 #include "core/TSettingsStore.h"
-#include "net/TTCPSocketModule.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QUrl>
 #include <QWindow>
 
 #include <cstdlib>
@@ -47,11 +48,8 @@ TSessionModule::~TSessionModule()
 
 void TSessionModule::DataModuleCreate()
 {
-    FSessionID = 0;
-    FSyncCount = 0;
+    FGrant = {};
     FProgress = 0;
-    FReconnectCount = 0;
-    FGraphicsFailReported = false;
     FState = ssIdle;
     FSettings = std::make_unique<TDataList>();
     // Queued: a shutdown decided before the event loop runs (no server address, say)
@@ -60,11 +58,7 @@ void TSessionModule::DataModuleCreate()
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                                   Qt::QueuedConnection);
     };
-    ConnectionOpen = [] { return TCPSocketModule && TCPSocketModule->Connected(); };
-    DisconnectServer.Set(nullptr, [] {
-        if (TCPSocketModule)
-            TCPSocketModule->Disconnect();
-    });
+    OpenUrl = [](const QUrl &Url) { QDesktopServices::openUrl(Url); };
 
     FInputFilter = std::make_unique<cr::ApplicationInputFilter>();
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
@@ -222,4 +216,15 @@ void TSessionModule::ScreenActiveFormChange()
     if (!ActiveStayOnTopState())
         return;
     OnStayOnTopChange(true);
+}
+
+void TSessionModule::ShowNetworkStatus()
+{
+    Guarded("ShowNetworkStatus", [this] {
+        QString site = FSettings->GetString(QLatin1String(TSettingsStore::WebSite));
+        while (site.endsWith(QLatin1Char('/')))
+            site.chop(1);
+        if (OpenUrl)
+            OpenUrl(QUrl(site + QStringLiteral("/networkstatus.html")));
+    });
 }

@@ -4,17 +4,12 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
-
-#include <pugixml.hpp>
 
 #include <exception>
 #include <functional>
 #include <memory>
 
 class TDataList;
-class TDownloadSession;
-class THTTPGetFileThread;
 class QUrl;
 class QWindow;
 
@@ -34,8 +29,9 @@ enum TSessionState {
 
 // The session module: owns the settings, runs the application's life (start, close,
 // terminate), watches activation for the stay-on-top handling and filters the input
-// of the whole application. The session protocol (handshake, synchronisation,
-// reconnect) is the other half of this class, in net/TSessionModuleProtocol.cpp.
+// of the whole application. It holds the session's state and what the server granted;
+// the session protocol (net/TSessionProtocol: handshake, synchronisation, reconnect)
+// drives them.
 //
 // A module: it includes no window header. Windows take part through the event slots
 // below, which they set when created and clear when destroyed.
@@ -107,69 +103,51 @@ public:
     TEventSlot<bool> OnApplicationActiveChange;
 
     // Other modules' parts of the shutdown and of the close question. The connection's
-    // are wired to the connection module at creation; the user and lobby modules set
-    // theirs when they are created.
+    // are set by the session protocol; the user and lobby modules set theirs when they
+    // are created.
     std::function<bool()> ConnectionOpen;
     std::function<bool()> UserLoggedIn;
     TEventSlot<> LogoutUser;
     TEventSlot<> StopLobbyWork;
     TEventSlot<> DisconnectServer;
-    // Opens the first connection (the protocol half registers its connection hooks
-    // and calls InitConnect here).
+    // Opens the first connection (the session protocol calls its InitConnect here).
     std::function<void()> StartConnection;
     // Ends the event loop; replaceable so a test can watch it.
     std::function<void()> QuitApplication;
 
-    // --- Session protocol (net/TSessionModuleProtocol.cpp) ---
-
-    static constexpr int ReconnectInterval = 500;
-    // Consecutive losses without a completed synchronisation that end the application.
-    static constexpr int MaxReconnects = 20;
-    static constexpr int SyncSteps = 6;
+    // What the connect reply granted; the session protocol (net/TSessionProtocol) fills it in.
+    struct TGrant {
+        int SessionID = 0;
+        // The web-service folder name of the upload service.
+        QString WebService;
+        // Limits read by the process and tournament modules.
+        int ProcessLimit = 0;
+        int TournamentLimit = 0;
+        int TournamentTableLimit = 0;
+        int RecordHandLimit = 0;
+        // The table view's main page among the system files (the process module's default movie).
+        QString DefaultMovieName;
+    };
     static constexpr const char *DefaultWebService = "DazivIruVozirud";
-    static constexpr const char *UpdateFileName = "CorvalenPoker_Update.exe";
 
-    // Joins the protocol to the modules: the connection's connected and disconnected
-    // hooks, the parser's route "session", the conversions route, stand-in routes for
-    // synchronisation replies whose modules do not exist yet, and the lobby's step
-    // counting. StartConnection then runs InitConnect. Call it once the connection,
-    // parser and file manager exist and before the modules that take over a stand-in
-    // route (registering a route again replaces the stand-in).
-    void AttachProtocol();
+    TGrant &Grant() { return FGrant; }
+    int SessionID() const { return FGrant.SessionID; }
+    const QString &WebService() const { return FGrant.WebService; }
+    int ProcessLimit() const { return FGrant.ProcessLimit; }
+    int TournamentLimit() const { return FGrant.TournamentLimit; }
+    int TournamentTableLimit() const { return FGrant.TournamentTableLimit; }
+    int RecordHandLimit() const { return FGrant.RecordHandLimit; }
+    const QString &DefaultMovieName() const { return FGrant.DefaultMovieName; }
 
-    // Chooses host, port and transport from the settings and connects.
-    void InitConnect();
-    // Connection hooks: send the handshake; the reconnect logic.
-    void OnSocketConnected();
-    void OnSocketDisconnected();
-    // The routed handler for object "session" and its commands.
-    void RunCommand(const pugi::xml_node &Node);
-    void Run_Connect(const pugi::xml_node &Node);
-    void ShowServerMessage(const pugi::xml_node &Node);
-    // Progress reports of the client-update download and of the system-file job.
-    void ClientUpdateEvent(THTTPGetFileThread &Worker);
-    void GraphicsUpdateEvent(TDownloadSession &Job);
-    // One of the six synchronisation replies has been stored.
-    void SyncStep();
+    // One of the synchronisation replies has been stored (the session protocol counts it).
+    TEventSlot<> SyncStep;
+    // The lobby redraws after the connection state changed; the lobby module sets it.
+    TEventSlot<> RefreshLobby;
+    // The synchronisation is complete: the lobby starts its work and shows itself (the
+    // lobby module); unset, OnShowLobby is told instead.
+    TEventSlot<> StartLobby;
     // Opens the card room's network-status page.
     void ShowNetworkStatus();
-    // The reconnect timer's action, and the timer's handler.
-    void Reconnect();
-    void ReconnectTimerTimer();
-
-    QTimer &ReconnectTimer() { return FReconnectTimer; }
-    int SessionID() const { return FSessionID; }
-    int SyncCount() const { return FSyncCount; }
-    int ReconnectCount() const { return FReconnectCount; }
-    // The web-service folder name of the upload service.
-    const QString &WebService() const { return FWebService; }
-    // Limits from the connect reply, read by the process and tournament modules.
-    int ProcessLimit() const { return FProcessLimit; }
-    int TournamentLimit() const { return FTournamentLimit; }
-    int TournamentTableLimit() const { return FTournamentTableLimit; }
-    int RecordHandLimit() const { return FRecordHandLimit; }
-    // The table view's main page among the system files (the process module's default movie).
-    const QString &DefaultMovieName() const { return FDefaultMovieName; }
 
     // The connection is lost (false) or back (true): the process module marks its tables.
     TEventSlot<bool> OnConnectionStateChange;
@@ -188,22 +166,8 @@ private:
     std::unique_ptr<TDataList> FSettings;
     QString FAppPath;
     QString FAppFileName;
-    int FSyncCount = 0;
     double FProgress = 0;
-    int FReconnectCount = 0;
-    // Session protocol state, driven by net/TSessionModuleProtocol.cpp.
-    int FSessionID = 0;
-    bool FGraphicsFailReported = false;
-
-    QString FWebService;
-    int FProcessLimit = 0;
-    int FTournamentLimit = 0;
-    int FTournamentTableLimit = 0;
-    int FRecordHandLimit = 0;
-    QString FDefaultMovieName;
-    // The update file's expected Ed25519 signature (Base64), from the connect reply.
-    QString FUpdateSignature;
-    QTimer FReconnectTimer;
+    TGrant FGrant;
 
     std::unique_ptr<cr::ApplicationInputFilter> FInputFilter;
     bool FTerminateStarted = false;

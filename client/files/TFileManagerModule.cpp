@@ -4,7 +4,6 @@
 #include "core/ResultText.h"
 #include "core/TLogger.h"
 #include "files/PlainFileName.h"
-#include "net/TParserModule.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,22 +55,10 @@ TFileManagerModule::TFileManagerModule(const QString &AppPath, QObject *parent)
     FDownloadFolder = FCacheFolder + QStringLiteral("Download/");
     QDir().mkpath(FDownloadFolder);
     LoadCatalog();
-
-    FRequests.GetSystemFiles = [] { return ParserModule && ParserModule->Send_GetSystemFiles(); };
-    FRequests.GetProcessFiles = [](int ProcessID) {
-        return ParserModule && ParserModule->Send_GetProcessFiles(ProcessID);
-    };
-    FRequests.GetPlayerLogo = [](int UserID) {
-        return ParserModule && ParserModule->Send_GetPlayerLogo(UserID);
-    };
-    if (ParserModule)
-        ParserModule->RegisterRoute("filemanager", [this](const pugi::xml_node &Node) { RunCommand(Node); });
 }
 
 TFileManagerModule::~TFileManagerModule()
 {
-    if (ParserModule)
-        ParserModule->UnregisterRoute("filemanager");
     for (const auto &worker : FWorkers) {
         if (worker)
             worker->Stop();

@@ -26,7 +26,8 @@ class QNetworkAccessManager;
 class TFileManagerModule : public QObject {
     Q_OBJECT
 public:
-    // The three list requests; by default the parser module's Send_ operations.
+    // The three list requests. The session protocol sets them to the parser module's Send_
+    // operations and routes the "filemanager" replies here; unset, nothing is requested.
     struct Requests {
         std::function<bool()> GetSystemFiles;
         std::function<bool(int)> GetProcessFiles;

@@ -5,6 +5,7 @@
 #include "core/TDataList.h"
 #include "core/TLogger.h"
 #include "core/TSessionModule.h"
+#include "lobby/LobbyCommands.h"
 #include "net/TParserModule.h"
 
 #include <QDesktopServices>
@@ -19,29 +20,9 @@ TLobbyModule *LobbyModule = nullptr;
 
 namespace {
 
-// Children 1, 2 and 3 of a subcategory: its columns, processes and details.
-constexpr int ColumnsItem = 1;
-constexpr int ProcessesItem = 2;
-constexpr int ProcessInfosItem = 3;
-
-const QString SortAttribute = QStringLiteral("sort");
-const QString StakePrefixAttribute = QStringLiteral("stakenopotlimit");
-
 bool IsTournamentList(int SubCategoryID)
 {
     return SubCategoryID == TLobbyModule::TourneysID || SubCategoryID == TLobbyModule::SitAndGoID;
-}
-
-QString Stat(int ID)
-{
-    return QString::number(ID);
-}
-
-// A row's group id; false for rows without a readable one, which form no group.
-bool GroupOf(const TDataList *Row, std::int32_t &Group)
-{
-    return Row && !Row->Value().IsNull() && !Row->Value().ToString().isEmpty() &&
-           Row->Value().ToInteger(Group);
 }
 
 TLobbyModule::Requests ParserRequests()
@@ -76,16 +57,22 @@ TLobbyModule::TLobbyModule(QObject *parent) : QObject(parent)
     LobbyModule = this;
     if (ParserModule)
         ParserModule->RegisterRoute("lobby", [this](const pugi::xml_node &Node) { RunCommand(Node); });
-    if (SessionModule)
+    if (SessionModule) {
         SessionModule->StopLobbyWork.Set(this, [this] { StopWork(); });
+        SessionModule->RefreshLobby.Set(this, [this] { RefreshDisplay(); });
+        SessionModule->StartLobby.Set(this, [this] { ShowLobby(); });
+    }
 }
 
 TLobbyModule::~TLobbyModule()
 {
     if (ParserModule)
         ParserModule->UnregisterRoute("lobby");
-    if (SessionModule)
+    if (SessionModule) {
         SessionModule->StopLobbyWork.Clear();
+        SessionModule->RefreshLobby.Clear();
+        SessionModule->StartLobby.Clear();
+    }
     DataModuleDestroy();
     if (LobbyModule == this)
         LobbyModule = nullptr;
@@ -95,9 +82,12 @@ void TLobbyModule::DataModuleCreate()
 {
     FStats = std::make_unique<TDataList>();
     FCategories = std::make_unique<TDataList>();
-    FLeaderBoard = std::make_unique<TDataList>();
     FRequests = ParserRequests();
     FLinks.UserID = [] { return 0; };
+    FLinks.SyncStep.Set(this, [] {
+        if (SessionModule)
+            SessionModule->SyncStep();
+    });
     FLinks.OpenUrl = [](const QUrl &Url) { QDesktopServices::openUrl(Url); };
 
     FSendProcessesTimer.setInterval(SendProcessInfoInterval);
@@ -114,7 +104,7 @@ void TLobbyModule::DataModuleDestroy()
     FSendProcessesTimer.stop();
     FSendProcessInfoTimer.stop();
     FUpdateTimer.stop();
-    FColumns = FProcesses = FProcessInfos = nullptr;
+    FList.ForgetLists();
 }
 
 TDataList &TLobbyModule::Settings() const
@@ -179,15 +169,11 @@ TDataList *TLobbyModule::CurrentSubCategory() const
     return category ? category->FindChild(FSubCategoryID) : nullptr;
 }
 
-TDataList *TLobbyModule::SelectedProcess() const
-{
-    return FProcesses ? FProcesses->FindChild(FProcessID) : nullptr;
-}
-
 void TLobbyModule::ApplyCategories()
 {
     if (FCategoryID <= 0) {
-        FCategoryID = FSubCategoryID = FProcessID = 0;
+        FCategoryID = FSubCategoryID = 0;
+        FList.SetProcessID(0);
         if (const TDataList *first = FCategories->GetChild(0))
             FCategoryID = first->ID();
     }
@@ -196,7 +182,7 @@ void TLobbyModule::ApplyCategories()
     TDataList *category = CurrentCategory();
     if (!category || !category->FindChild(FSubCategoryID)) {
         FSubCategoryID = 0;
-        FProcessID = 0;
+        FList.SetProcessID(0);
         if (category && category->ChildCount() > 0) {
             // A new lobby opens on Hold'em, the game most players come for; without it,
             // on the first list.
@@ -206,7 +192,7 @@ void TLobbyModule::ApplyCategories()
                     0)
                     FSubCategoryID = category->GetChild(i)->ID();
             // The game lists (1 to 5) take the table filters, the others the tournament ones.
-            FTournamentFilter = FSubCategoryID < 1 || FSubCategoryID > 5;
+            FList.SetTournamentFilter(FSubCategoryID < 1 || FSubCategoryID > 5);
             defaultChosen = true;
         }
     }
@@ -219,127 +205,14 @@ void TLobbyModule::ApplyCategories()
 
 void TLobbyModule::RebuildProcessList()
 {
-    const int oldProcessID = FProcessID;
-    FColumns = FProcesses = nullptr;
-    bool selectionLost = true;
-    if (TDataList *sub = CurrentSubCategory()) {
-        TDataList *columns = sub->FindChild(ColumnsItem);
-        TDataList *processes = sub->FindChild(ProcessesItem);
-        TDataList *infos = sub->FindChild(ProcessInfosItem);
-        if (columns && processes && infos) {
-            FColumns = columns;
-            FProcesses = processes;
-            FProcessInfos = infos;
-            selectionLost = !processes->FindChild(FProcessID);
-        }
-    }
-
-    if (FColumns && FColumns->ChildCount() > 0) {
-        TDataList *column = FColumns->FindChild(FSortColumn);
-        if (column) {
-            column->SetBoolean(SortAttribute, FSortAscending);
-        } else {
-            column = FColumns->FindChild(FSubCategoryID == TourneysID ? StatStartTime : StatStakes);
-            if (!column)
-                column = FColumns->GetChild(0);
-            if (column)
-                column->SetBoolean(SortAttribute, true);
-        }
-        if (column) {
-            FSortColumn = column->ID();
-            FSortAscending = column->GetBoolean(SortAttribute);
-        }
-    }
-    if (FProcesses && FProcesses->ChildCount() > 0) {
-        // Real-money tables first, then play money: each block sorted on its own by the
-        // sort column, so play and real tables are never interleaved.
-        const QString currency = QStringLiteral("currencyid");
-        FProcesses->Sort(currency, false, false);
-        const int count = FProcesses->ChildCount();
-        int blockStart = 0;
-        for (int i = 1; i <= count; ++i) {
-            if (i < count && FProcesses->GetChild(i)->GetString(currency) ==
-                                 FProcesses->GetChild(blockStart)->GetString(currency))
-                continue;
-            SortProcesses(blockStart, i - 1);
-            blockStart = i;
-        }
-    }
-
-    if (selectionLost) {
-        FProcessIndex = 0;
-        FProcessID = 0;
-    }
-    if (FProcessID == 0 && FProcesses && FProcesses->ChildCount() > 0) {
-        if (const TDataList *first = FProcesses->GetChild(0))
-            FProcessID = first->ID();
-    }
-    int row = -1;
-    if (FProcesses && FProcesses->FindChildIndex(FProcessID, row))
-        FProcessIndex = row;
-
+    const int oldProcessID = FList.ProcessID();
+    FList.Rebuild(CurrentSubCategory(), FSubCategoryID);
     Notify(OnSummaryChanged);
-    if (FProcessID != oldProcessID || Synchronizing()) {
-        SelectProcess(FProcessID, FProcessIndex);
+    if (FList.ProcessID() != oldProcessID || Synchronizing()) {
+        SelectProcess(FList.ProcessID(), FList.ProcessIndex());
         FSendProcessInfoTimer.start();
     }
     Notify(OnProcessesChanged);
-}
-
-void TLobbyModule::SortProcesses(int First, int Last)
-{
-    if (!FProcesses)
-        return;
-    if (FSortColumn == StatStakes) {
-        // Fixed-limit stakes ("$1/$2") form the first block, the rows with a limit
-        // prefix ("NL ", "PL ") follow, each block sorted by amount.
-        FProcesses->SortRange(StakePrefixAttribute, true, false, First, Last);
-        const QString space(QLatin1Char(' '));
-        int prefixed = -1;
-        for (int i = std::max(First, 0); i <= Last && i < FProcesses->ChildCount(); ++i) {
-            const TDataList *row = FProcesses->GetChild(i);
-            if (row && QString::compare(row->GetString(StakePrefixAttribute), space) > 0) {
-                prefixed = i;
-                break;
-            }
-        }
-        if (prefixed > First) {
-            SortStakeRange(First, prefixed - 1);
-            SortStakeRange(prefixed, Last);
-        } else {
-            SortStakeRange(First, Last);
-        }
-    } else if (FSortColumn == StatStartTime) {
-        // By state, then by start time within each run of one state text.
-        FProcesses->SortRange(QStringLiteral("tournamentstateid"), true, false, First, Last);
-        const QString state = Stat(StatTournamentState);
-        int runStart = First;
-        for (int i = First + 1; i <= Last + 1; ++i) {
-            const TDataList *start = FProcesses->GetChild(runStart);
-            const TDataList *row = i <= Last ? FProcesses->GetChild(i) : nullptr;
-            if (row && start && row->GetString(state) == start->GetString(state))
-                continue;
-            FProcesses->SortRange(Stat(StatStartTime), FSortAscending, false, runStart, i - 1, true);
-            runStart = i;
-        }
-    } else {
-        FProcesses->SortRange(Stat(FSortColumn), FSortAscending, false, First, Last);
-    }
-}
-
-void TLobbyModule::SortStakeRange(int First, int Last)
-{
-    FProcesses->SortRange(Stat(StatStakes), FSortAscending, true, First, Last);
-    // Within a run of like tables (one group) the fullest comes first.
-    int runStart = First;
-    for (int i = First + 1; i <= Last + 1; ++i) {
-        std::int32_t startGroup = 0, group = 0;
-        const bool startGrouped = GroupOf(FProcesses->GetChild(runStart), startGroup);
-        if (i <= Last && startGrouped && GroupOf(FProcesses->GetChild(i), group) && group == startGroup)
-            continue;
-        FProcesses->SortRange(Stat(StatPlayers), false, true, runStart, i - 1);
-        runStart = i;
-    }
 }
 
 // --- selection ---
@@ -350,35 +223,29 @@ void TLobbyModule::SelectSubCategory(int ID)
     RebuildProcessList();
     UpdateTimerTimer();
     FUpdateTimer.start();
-    if (ID == TourneysID && FSortColumn != StatStartTime)
+    if (ID == TourneysID && FList.SortColumn() != StatStartTime)
         SortByColumn(StatStartTime);
 }
 
 void TLobbyModule::SortByColumn(int StatID)
 {
-    TDataList *column = FColumns ? FColumns->FindChild(StatID) : nullptr;
-    if (!column)
-        return;
-    FSortAscending = StatID == FSortColumn ? !column->GetBoolean(SortAttribute) : true;
-    column->SetBoolean(SortAttribute, FSortAscending);
-    FSortColumn = StatID;
-    RebuildProcessList();
+    if (FList.SortBy(StatID))
+        RebuildProcessList();
 }
 
 void TLobbyModule::SelectProcess(int ID, int Row)
 {
     // The details request waits for the timer, so quick moves ask only for the last row.
-    if (ID != FProcessID)
+    if (ID != FList.ProcessID())
         FSendProcessInfoTimer.start();
-    FProcessID = ID;
-    FProcessIndex = Row;
+    FList.Select(ID, Row);
     Notify(OnProcessInfoChanged);
 }
 
 void TLobbyModule::GoToTable(int ID)
 {
     TDataList *sub = CurrentSubCategory();
-    TDataList *processes = sub ? sub->FindChild(ProcessesItem) : nullptr;
+    TDataList *processes = sub ? sub->FindChild(cr::ProcessList::ProcessesItem) : nullptr;
     TDataList *row = processes ? processes->FindChild(ID) : nullptr;
     if (!row)
         return;
@@ -398,7 +265,7 @@ void TLobbyModule::UpdateTimerTimer()
             SendProcessesTimerTimer();
             SendProcessInfoTimerTimer();
         } else {
-            FRequests.UpdateLobby(FSubCategoryID, FProcessID);
+            FRequests.UpdateLobby(FSubCategoryID, FList.ProcessID());
         }
     });
 }
@@ -418,12 +285,13 @@ void TLobbyModule::SendProcessInfoTimerTimer()
 {
     FSendProcessInfoTimer.stop();
     Guarded("SendProcessInfoTimerTimer", [this] {
-        if (FProcessID <= 0)
+        const int id = FList.ProcessID();
+        if (id <= 0)
             return;
         if (IsTournamentList(FSubCategoryID))
-            FRequests.GetTournamentInfo(FProcessID);
+            FRequests.GetTournamentInfo(id);
         else
-            FRequests.GetProcessInfo(FProcessID);
+            FRequests.GetProcessInfo(id);
     });
 }
 
@@ -480,6 +348,17 @@ void TLobbyModule::RestoreLobbyWindow()
 void TLobbyModule::RefreshDisplay()
 {
     Notify(OnSummaryChanged);
+}
+
+void TLobbyModule::ExecuteCommand(int Command)
+{
+    if (cr::LobbyCommands::Run(*this, Command))
+        OnCommandExecuted();
+}
+
+void TLobbyModule::PlayerChanged()
+{
+    OnPlayerChanged();
 }
 
 void TLobbyModule::SendCustomSupport(const QString &Subject, const QString &Message)

@@ -2,6 +2,8 @@
 
 #include "core/DateTime.h"
 #include "core/TEventSlot.h"
+#include "lobby/LeaderBoard.h"
+#include "lobby/ProcessList.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -16,14 +18,19 @@
 class QUrl;
 class TDataList;
 
+namespace cr {
+class LobbyCommands;
+}
+
 // The lobby module: everything the lobby window shows. It keeps the statistic
 // definitions that name the list columns, the tree of categories and subcategories
 // (each subcategory holding its columns, its process list and the details of its
-// processes), the summary counters and the tournament leader board. It turns the
-// server's replies to the object "lobby" into these trees, keeps them fresh with its
-// timers, filters and sorts the process list, remembers the selection and tells the
-// lobby window through event slots what to redraw. It also runs the lobby's numbered
-// commands (the menu actions of the lobby window).
+// processes), the summary counters and the tournament leader board (cr::LeaderBoard).
+// It turns the server's replies to the object "lobby" into these trees, keeps them fresh
+// with its timers and tells the lobby window through event slots what to redraw. The
+// shown process list with its filter, order and selection is a cr::ProcessList; the
+// numbered commands (the menu actions of the lobby window) are the cr::LobbyCommands
+// table.
 //
 // A module: no window header is included. Windows register in the notification slots;
 // the modules and windows this one hands work to are reached through Links.
@@ -31,17 +38,17 @@ class TLobbyModule : public QObject {
     Q_OBJECT
 public:
     // The two subcategories the client adds under every category for tournaments.
-    static constexpr int TourneysID = -7;
-    static constexpr int SitAndGoID = -8;
+    static constexpr int TourneysID = cr::ProcessList::TourneysID;
+    static constexpr int SitAndGoID = cr::ProcessList::SitAndGoID;
     // Statistic ids the module itself interprets.
-    static constexpr int StatPlayers = 2;
-    static constexpr int StatStakes = 102;
+    static constexpr int StatPlayers = cr::ProcessList::StatPlayers;
+    static constexpr int StatStakes = cr::ProcessList::StatStakes;
     static constexpr int StatSeats = 108;
     static constexpr int StatProcessID = 200;
-    static constexpr int StatStartTime = 201;
+    static constexpr int StatStartTime = cr::ProcessList::StatStartTime;
     static constexpr int StatGameName = 202;
     static constexpr int StatLimit = 203;
-    static constexpr int StatTournamentState = 205;
+    static constexpr int StatTournamentState = cr::ProcessList::StatTournamentState;
     static constexpr int StatEntrants = 206;
 
     static constexpr int FastUpdateInterval = 10000;
@@ -72,7 +79,7 @@ public:
     // Work the lobby hands to other modules and windows. Each owner sets its slots when
     // it is created; an empty slot is skipped (the action is not available yet).
     struct Links {
-        // Session protocol: one synchronisation step counted.
+        // One synchronisation step counted (default: the session module's).
         TEventSlot<> SyncStep;
         // User module.
         TEventSlot<> AutoLogin;
@@ -88,11 +95,14 @@ public:
         // "thisweek", "thismonth", "thisyear", "previousweek", "previousmonth", "previousyear".
         TEventSlot<QString> ShowLeaderBoard; // commands 34-39
         TEventSlot<> ShowTournLeaderPoints;  // command 40
-        // The logged-in user's id (0 when nobody is logged in).
+        // The logged-in user's id (0 when nobody is logged in) and name (empty then).
         std::function<int()> UserID;
+        std::function<QString()> LoginName;
         // Cashier module (each asks for a login first).
         TEventSlot<> OpenCashier;        // command 4
         TEventSlot<> OpenMailingAddress; // command 20
+        // The player's balances for the player line (TCashierModule::BalanceSummary).
+        std::function<QString()> BalanceSummary;
         // Process module.
         TEventSlot<int> RequestWaitingList; // command 5, the selected table
         TEventSlot<> ShowAllIns;            // command 10
@@ -109,8 +119,8 @@ public:
         TEventSlot<> ShowLeaderBoardForm; // a leader board reply arrived
         TEventSlot<> ShowWelcomeModal;    // command 30
         TEventSlot<> ShowAboutModal;      // command 33
-        // Replaces the log upload worker (host, remote folder, file name, packed size, Base64
-        // text, archive flag text); empty: the module starts the worker itself.
+        // Uploads the packed log (host, remote folder, file name, packed size, Base64 text,
+        // archive flag text) and shows its progress: the log upload window.
         TEventSlot<QString, QString, QString, int, QString, QString> StartLogUpload;
         // Opens a page of the card room's web site (default: the desktop's browser).
         std::function<void(const QUrl &)> OpenUrl;
@@ -131,6 +141,8 @@ public:
     void MinimizeLobbyWindow();
     void RestoreLobbyWindow();
     void RefreshDisplay();
+    // The player's login or balances changed: the lobby window redraws its player line.
+    void PlayerChanged();
 
     // Called by the lobby window.
     void SelectSubCategory(int ID);
@@ -140,10 +152,10 @@ public:
     // The numbered lobby commands 1-46; other numbers do nothing.
     void ExecuteCommand(int Command);
     void SetFastUpdate(bool On);
-    void SetTournamentFilter(bool On) { FTournamentFilter = On; }
+    void SetTournamentFilter(bool On) { FList.SetTournamentFilter(On); }
     void SetMoreChipsRequested(bool On) { FMoreChipsRequested = On; }
     void SendCustomSupport(const QString &Subject, const QString &Message);
-    // Command 46: packs the main log and hands it to the upload worker.
+    // Command 46: packs the main log and hands it to the log upload (Links::StartLogUpload).
     void SendLogFile();
     // What the log upload sends for a log's bytes: a log of up to 10000 lines unchanged,
     // a longer one as its newest 10001 lines, newest first, each after a CR LF.
@@ -153,7 +165,7 @@ public:
     // keeps the selection (public for the window's refresh and for tests).
     void RebuildProcessList();
     // Sorts rows First..Last of the process list by the sort column.
-    void SortProcesses(int First, int Last);
+    void SortProcesses(int First, int Last) { FList.SortRange(First, Last); }
 
     // Timer handlers.
     void UpdateTimerTimer();
@@ -164,38 +176,38 @@ public:
     // current subcategory is located.
     const TDataList &Stats() const { return *FStats; }
     const TDataList &Categories() const { return *FCategories; }
-    TDataList *Columns() const { return FColumns; }
-    TDataList *Processes() const { return FProcesses; }
-    TDataList *ProcessInfos() const { return FProcessInfos; }
+    TDataList *Columns() const { return FList.Columns(); }
+    TDataList *Processes() const { return FList.Processes(); }
+    TDataList *ProcessInfos() const { return FList.ProcessInfos(); }
     // The current category and subcategory items, or null.
     TDataList *CurrentCategory() const;
     TDataList *CurrentSubCategory() const;
     // The selected process's row, or null.
-    TDataList *SelectedProcess() const;
+    TDataList *SelectedProcess() const { return FList.Selected(); }
     int CategoryID() const { return FCategoryID; }
     int SubCategoryID() const { return FSubCategoryID; }
-    int ProcessID() const { return FProcessID; }
-    int ProcessIndex() const { return FProcessIndex; }
-    int SortColumn() const { return FSortColumn; }
-    bool SortAscending() const { return FSortAscending; }
+    int ProcessID() const { return FList.ProcessID(); }
+    int ProcessIndex() const { return FList.ProcessIndex(); }
+    int SortColumn() const { return FList.SortColumn(); }
+    bool SortAscending() const { return FList.SortAscending(); }
     int PlayersCount() const { return FPlayersCount; }
     int ProcessesCount() const { return FProcessesCount; }
     const QString &ServerTime() const { return FServerTime; }
     const QString &ServerLongDateTime() const { return FServerLongDateTime; }
     bool Active() const { return FActive; }
     bool FastUpdate() const { return FFastUpdate; }
-    bool TournamentFilter() const { return FTournamentFilter; }
+    bool TournamentFilter() const { return FList.TournamentFilter(); }
     bool MoreChipsRequested() const { return FMoreChipsRequested; }
-    const TDataList &LeaderBoard() const { return *FLeaderBoard; }
-    const QString &LeaderBoardFrom() const { return FLeaderBoardFrom; }
-    const QString &LeaderBoardTo() const { return FLeaderBoardTo; }
-    const QString &LeaderBoardType() const { return FLeaderBoardType; }
+    const TDataList &LeaderBoard() const { return FLeaderBoard.Rows(); }
+    const QString &LeaderBoardFrom() const { return FLeaderBoard.From(); }
+    const QString &LeaderBoardTo() const { return FLeaderBoard.To(); }
+    const QString &LeaderBoardType() const { return FLeaderBoard.Type(); }
     QTimer &UpdateTimer() { return FUpdateTimer; }
     QTimer &SendProcessInfoTimer() { return FSendProcessInfoTimer; }
     QTimer &SendProcessesTimer() { return FSendProcessesTimer; }
 
-    // Notifications to the lobby window. All but OnOptionsChanged, the two support slots
-    // and OnCommandExecuted fire only while the lobby is active.
+    // Notifications to the lobby window. All but OnOptionsChanged, the two support slots,
+    // OnPlayerChanged and OnCommandExecuted fire only while the lobby is active.
     TEventSlot<> OnStartWork;
     TEventSlot<> OnStopWork;
     TEventSlot<> OnShowLobby;
@@ -207,17 +219,18 @@ public:
     TEventSlot<> OnOptionsChanged;
     TEventSlot<> OnCustomSupportSent;
     TEventSlot<> OnCustomSupportFailed;
+    // The player line changed (PlayerChanged); fires whether or not the lobby is active.
+    TEventSlot<> OnPlayerChanged;
     // After every lobby command: the lobby window refreshes its menu states.
     TEventSlot<> OnCommandExecuted;
-    // The log upload under way: bytes sent of the total; then whether it arrived.
-    TEventSlot<qint64, qint64> OnLogUploadProgress;
-    TEventSlot<bool> OnLogUploadFinished;
 
 private:
+    // The numbered commands table runs on the module's links, requests, list and settings.
+    friend class cr::LobbyCommands;
+
     void DataModuleCreate();
     void DataModuleDestroy();
     void ApplyCategories();
-    void SortStakeRange(int First, int Last);
     void SyncStep();
     bool Synchronizing() const;
     TDataList &Settings() const;
@@ -236,42 +249,23 @@ private:
     void Run_GetLeaderPoints(const pugi::xml_node &Node);
     void Run_UpdateSummary(const pugi::xml_node &Node);
     void Run_CustomSupport(const pugi::xml_node &Node);
-    bool PassesFilter(const pugi::xml_node &Process) const;
     // The process list a pushed change names (its "subcategoryid", else the shown list).
     TDataList *PushTarget(const pugi::xml_node &Node, int &SubCategoryID) const;
     int BuildProcess(TDataList &Processes, int Position, const pugi::xml_node &Process, int SubCategoryID);
 
-    // Commands (TLobbyModuleCommands.cpp).
-    void ToggleSetting(const char *Name);
-    void SaveSettings();
-    void ReselectAfterKindChange();
-    void AfterOptionToggle();
-    void AfterFilterToggle();
-    void OpenWebPage(const QString &Path);
-
     std::unique_ptr<TDataList> FStats;
     std::unique_ptr<TDataList> FCategories;
-    std::unique_ptr<TDataList> FLeaderBoard;
-    TDataList *FColumns = nullptr;
-    TDataList *FProcesses = nullptr;
-    TDataList *FProcessInfos = nullptr;
+    cr::LeaderBoard FLeaderBoard;
+    cr::ProcessList FList;
     int FCategoryID = 0;
     int FSubCategoryID = 0;
-    int FProcessID = 0;
-    int FProcessIndex = 0;
-    int FSortColumn = StatStakes;
-    bool FSortAscending = false;
     int FPlayersCount = 0;
     int FProcessesCount = 0;
     QString FServerTime;
     QString FServerLongDateTime;
     bool FActive = false;
     bool FFastUpdate = false;
-    bool FTournamentFilter = false;
     bool FMoreChipsRequested = false;
-    QString FLeaderBoardFrom;
-    QString FLeaderBoardTo;
-    QString FLeaderBoardType;
 
     QTimer FSendProcessesTimer;
     QTimer FSendProcessInfoTimer;

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr int ColumnsItem = 1;
-constexpr int ProcessesItem = 2;
-constexpr int ProcessInfosItem = 3;
+constexpr int ColumnsItem = cr::ProcessList::ColumnsItem;
+constexpr int ProcessesItem = cr::ProcessList::ProcessesItem;
+constexpr int ProcessInfosItem = cr::ProcessList::ProcessInfosItem;
 
 QString Text(const pugi::xml_node &Node, const char *Name)
 {
@@ -180,7 +180,7 @@ void TLobbyModule::Run_GetCategories(const pugi::xml_node &Node)
     if (!Accepted(Node))
         return;
     FCategories->Clear();
-    FColumns = FProcesses = FProcessInfos = nullptr;
+    FList.ForgetLists();
     FCategories->SetChildCount(ElementCount(Node));
 
     const auto setUp = [](TDataList &Sub, const QString &Name) {
@@ -211,47 +211,6 @@ void TLobbyModule::Run_GetCategories(const pugi::xml_node &Node)
     });
     SyncStep();
     ApplyCategories();
-}
-
-bool TLobbyModule::PassesFilter(const pugi::xml_node &Process) const
-{
-    const TDataList &settings = Settings();
-    if (FTournamentFilter) {
-        QString state;
-        for (pugi::xml_node entry = Process.first_child(); entry; entry = entry.next_sibling()) {
-            if (entry.type() == pugi::node_element && Text(entry, "id") == QLatin1String("205")) {
-                state = Text(entry, "value");
-                break;
-            }
-        }
-        if (state == QLatin1String("Stopped"))
-            return false;
-        if (settings.GetBoolean(QStringLiteral("HideCompletedTournament")) &&
-            state == QLatin1String("Completed"))
-            return false;
-        if (settings.GetBoolean(QStringLiteral("HideRunningTournamens")) && state == QLatin1String("Running"))
-            return false;
-        return true;
-    }
-
-    int seats = 0, players = 0;
-    ForEachElement(Process, [&](const pugi::xml_node &Entry) {
-        const QString id = Text(Entry, "id");
-        if (id == QLatin1String("108"))
-            seats = LenientInteger(Text(Entry, "value"));
-        else if (id == QLatin1String("2"))
-            players = LenientInteger(Text(Entry, "value"));
-    });
-    if (!Has(Process, "currencyid"))
-        return false;
-    switch (LenientInteger(Text(Process, "currencyid"))) {
-    case 2:
-        return true;
-    case 4:
-        return false;
-    default:
-        return !(settings.GetBoolean(QStringLiteral("HideFullTables")) && seats == players);
-    }
 }
 
 int TLobbyModule::BuildProcess(TDataList &Processes, int Position, const pugi::xml_node &Process,
@@ -309,7 +268,7 @@ void TLobbyModule::Run_GetProcesses(const pugi::xml_node &Node)
         return;
     const bool current = target == FSubCategoryID;
     if (current)
-        FColumns = FProcesses = nullptr;
+        FList.ForgetRows();
 
     ForEachElement(Node, [&](const pugi::xml_node &Part) {
         const QString part = QString::fromUtf8(Part.name()).toLower();
@@ -336,14 +295,15 @@ void TLobbyModule::Run_GetProcesses(const pugi::xml_node &Node)
         } else if (part == QLatin1String("processes")) {
             TDataList *processes = sub->GetOrAddChild(ProcessesItem);
             int passing = 0;
-            ForEachElement(Part,
-                           [&](const pugi::xml_node &Process) { passing += PassesFilter(Process) ? 1 : 0; });
+            ForEachElement(Part, [&](const pugi::xml_node &Process) {
+                passing += FList.PassesFilter(Settings(), Process) ? 1 : 0;
+            });
             processes->SetChildCount(passing);
             int active = 0, players = 0;
             BuildChildren(*processes, [&] {
                 int position = 0;
                 ForEachElement(Part, [&](const pugi::xml_node &Process) {
-                    if (!PassesFilter(Process))
+                    if (!FList.PassesFilter(Settings(), Process))
                         return;
                     const int count = BuildProcess(*processes, position++, Process, target);
                     if (count > 0) {
@@ -491,7 +451,7 @@ void TLobbyModule::Run_GetProcessInfo(const pugi::xml_node &Node)
             });
         });
     });
-    if (id == FProcessID)
+    if (id == FList.ProcessID())
         Notify(OnProcessInfoChanged);
 }
 
@@ -523,24 +483,13 @@ void TLobbyModule::Run_GetTournamentInfo(const pugi::xml_node &Node)
         });
     });
     // A table of the shown list may carry the same id as the tournament.
-    if (id == FProcessID && subID == FSubCategoryID)
+    if (id == FList.ProcessID() && subID == FSubCategoryID)
         Notify(OnProcessInfoChanged);
 }
 
 void TLobbyModule::Run_GetLeaderBoard(const pugi::xml_node &Node)
 {
-    FLeaderBoardFrom = Text(Node, "fromtime");
-    FLeaderBoardTo = Text(Node, "totime");
-    FLeaderBoardType = Text(Node, "requesttype");
-    FLeaderBoard->Clear();
-    FLeaderBoard->SetChildCount(ElementCount(Node));
-    int i = 0;
-    ForEachElement(Node, [&](const pugi::xml_node &Row) {
-        TDataList *row = FLeaderBoard->CreateChildAt(i, i);
-        ++i;
-        row->SetString(QStringLiteral("loginname"), Text(Row, "loginname"));
-        row->SetCurrency(QStringLiteral("points"), TConversions::Str2Cur(Text(Row, "points")));
-    });
+    FLeaderBoard.Load(Node);
     FLinks.ShowLeaderBoardForm();
 }
 

@@ -9,8 +9,8 @@
 #include "account/forms/TLoginForm.h"
 #include "cashier/TCashierModule.h"
 #include "cashier/forms/TCashierForm.h"
-#include "core/forms/TExitForm.h"
 #include "lobby/forms/TLobbyForm.h"
+#include "ui/forms/TExitForm.h"
 
 namespace cr::test {
 

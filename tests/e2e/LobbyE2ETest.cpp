@@ -9,7 +9,7 @@
 #include "lobby/forms/ProcessInfoPanel.h"
 #include "lobby/forms/ProcessListView.h"
 #include "lobby/forms/TLobbyForm.h"
-#include "ui/forms/TWelcomeMessageForm.h"
+#include "lobby/forms/TWelcomeMessageForm.h"
 
 #include <QDir>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #include "account/forms/AccountForm.h"
 
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 
 #include "account/AccountChecks.h"
 #include "account/TUserModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -2,8 +2,8 @@
 
 #include "account/AccountChecks.h"
 #include "account/TUserModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
 #include "net/TParserModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

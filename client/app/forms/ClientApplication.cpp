@@ -1,7 +1,6 @@
 #include "app/forms/ClientApplication.h"
 
 #include "account/TUserModule.h"
-#include "account/forms/TChangeMailingAddressForm.h"
 #include "account/forms/TChangePasswordForm.h"
 #include "account/forms/TChangeProfileForm.h"
 #include "account/forms/TChangeValidateEmailForm.h"
@@ -11,6 +10,7 @@
 #include "app/ClientLinks.h"
 #include "cashier/TCashierModule.h"
 #include "cashier/forms/TCashierForm.h"
+#include "cashier/forms/TChangeMailingAddressForm.h"
 #include "cashier/forms/TDepositForm.h"
 #include "cashier/forms/TTransactionHistoryForm.h"
 #include "cashier/forms/TTransferFundsForm.h"
@@ -19,14 +19,17 @@
 #include "core/TLogger.h"
 #include "core/TMessagePresenter.h"
 #include "core/TSessionModule.h"
-#include "core/forms/TConnectingForm.h"
-#include "core/forms/TExitForm.h"
 #include "files/TFileManagerModule.h"
 #include "lobby/TLobbyModule.h"
 #include "lobby/forms/ProcessInfoPanel.h"
+#include "lobby/forms/TAboutForm.h"
+#include "lobby/forms/TBlackJackLobbyForm.h"
+#include "lobby/forms/TBlackJackWelcomeForm.h"
+#include "lobby/forms/TCustomSupportForm.h"
 #include "lobby/forms/TLobbyForm.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "lobby/forms/TWelcomeMessageForm.h"
 #include "net/TParserModule.h"
+#include "net/TSessionProtocol.h"
 #include "net/TTCPSocketModule.h"
 #include "tables/HandHistoryExport.h"
 #include "tables/NoteLabels.h"
@@ -50,15 +53,13 @@
 #include "tournaments/forms/TTournLeaderPointsForm.h"
 #include "tournaments/forms/TTournamentLeaderBoardForm.h"
 #include "tournaments/forms/TournamentWindowFactory.h"
-#include "ui/forms/TAboutForm.h"
-#include "ui/forms/TBlackJackLobbyForm.h"
-#include "ui/forms/TBlackJackWelcomeForm.h"
-#include "ui/forms/TCustomSupportForm.h"
+#include "ui/forms/TConnectingForm.h"
+#include "ui/forms/TExitForm.h"
 #include "ui/forms/TLoyaltyStoreForm.h"
 #include "ui/forms/TPasswordForm.h"
 #include "ui/forms/TPictureMessageForm.h"
 #include "ui/forms/TTablePasswordForm.h"
-#include "ui/forms/TWelcomeMessageForm.h"
+#include "ui/forms/TThemeEngineModule.h"
 #include "webservice/forms/TChangePlayerImageForm.h"
 #include "webservice/forms/TLogUploadForm.h"
 #include "webservice/forms/TSelectLogoImageForm.h"
@@ -160,7 +161,7 @@ void ClientApplication::BuildLobby(const Options &Settings)
     FParts.Create(LobbyForm);
     // The session protocol joins the modules built so far; modules created after this
     // point (the cashier) replace its stand-in routes with their own.
-    ClientLinks::LinkSession(*SessionModule);
+    FParts.Create(SessionProtocol);
 }
 
 void ClientApplication::BuildTables()

@@ -3,7 +3,7 @@
 #include "cashier/CashierRules.h"
 #include "cashier/TCashierModule.h"
 #include "lobby/TLobbyModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QGroupBox>
 #include <QLabel>

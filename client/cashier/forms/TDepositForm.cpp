@@ -6,8 +6,8 @@
 #include "core/TMessagePresenter.h"
 #include "core/TSessionModule.h"
 #include "core/TSettingsStore.h"
-#include "lobby/forms/TThemeEngineModule.h"
 #include "net/TParserModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QApplication>
 #include <QCloseEvent>

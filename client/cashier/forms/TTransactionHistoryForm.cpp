@@ -4,7 +4,7 @@
 #include "cashier/TCashierModule.h"
 #include "core/TConversions.h"
 #include "core/TDataList.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "cashier/CashierRules.h"
 #include "cashier/TCashierModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QKeyEvent>
 #include <QLabel>

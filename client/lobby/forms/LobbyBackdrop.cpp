@@ -1,6 +1,6 @@
 #include "lobby/forms/LobbyBackdrop.h"
 
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QLinearGradient>
 #include <QPainter>

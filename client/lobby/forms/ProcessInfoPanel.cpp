@@ -1,6 +1,6 @@
 #include "lobby/forms/ProcessInfoPanel.h"
 
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QEvent>
 #include <QLabel>

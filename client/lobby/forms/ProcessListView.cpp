@@ -1,6 +1,6 @@
 #include "lobby/forms/ProcessListView.h"
 
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

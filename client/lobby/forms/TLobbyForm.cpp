@@ -1,7 +1,5 @@
 #include "lobby/forms/TLobbyForm.h"
 
-#include "cashier/TCashierModule.h"
-
 #include "core/TDataList.h"
 #include "core/TLogger.h"
 #include "core/TSessionModule.h"
@@ -9,7 +7,7 @@
 #include "lobby/forms/LobbyBackdrop.h"
 #include "lobby/forms/ProcessInfoPanel.h"
 #include "lobby/forms/ProcessListView.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -97,6 +95,7 @@ void TLobbyForm::FormCreate()
         FSlots.Bind(LobbyModule, LobbyModule->OnProcessInfoChanged, [this] { DrawProcessInfo(); });
         FSlots.Bind(LobbyModule, LobbyModule->OnOptionsChanged, [] {});
         FSlots.Bind(LobbyModule, LobbyModule->OnCommandExecuted, [this] { MenuPopupTimerTimer(); });
+        FSlots.Bind(LobbyModule, LobbyModule->OnPlayerChanged, [this] { UpdatePlayerLine(); });
     }
     if (SessionModule)
         FSlots.Bind(SessionModule, SessionModule->OnShowLobby, [this] { ShowLobbyWindow(); });

@@ -5,7 +5,7 @@
 #include "lobby/TLobbyModule.h"
 #include "lobby/forms/ProcessInfoPanel.h"
 #include "lobby/forms/ProcessListView.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "tables/forms/THandHistoryExportForm.h"
 
-#include "lobby/forms/TThemeEngineModule.h"
 #include "tables/HandHistoryExport.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QAbstractButton>
 #include <QDateEdit>

@@ -1,13 +1,13 @@
 #include "tables/forms/TProcessForm.h"
 
 #include "core/TLogger.h"
-#include "lobby/forms/TThemeEngineModule.h"
 #include "tables/TProcessModule.h"
 #include "tables/TableLayout.h"
 #include "tables/forms/TableHostBridge.h"
 #include "tables/forms/TablePlacer.h"
 #include "tables/forms/TableViewPage.h"
 #include "tables/forms/TableViewSandbox.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "tables/forms/TProcessStatisticsForm.h"
 
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "tables/forms/TRecordedHandsForm.h"
 
-#include "lobby/forms/TThemeEngineModule.h"
 #include "tables/RecordedHands.h"
 #include "tables/forms/THandHistoryExportForm.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

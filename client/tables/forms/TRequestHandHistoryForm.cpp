@@ -1,7 +1,7 @@
 #include "tables/forms/TRequestHandHistoryForm.h"
 
-#include "lobby/forms/TThemeEngineModule.h"
 #include "tables/RecordedHands.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "tables/forms/TWaitingListJoinForm.h"
 
-#include "lobby/forms/TThemeEngineModule.h"
 #include "tables/WaitingLists.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QGroupBox>
 #include <QLabel>

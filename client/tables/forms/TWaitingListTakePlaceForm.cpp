@@ -1,7 +1,7 @@
 #include "tables/forms/TWaitingListTakePlaceForm.h"
 
-#include "lobby/forms/TThemeEngineModule.h"
 #include "tables/WaitingLists.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,7 +2,7 @@
 
 #include "account/TUserModule.h"
 #include "core/TMessagePresenter.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "tournaments/forms/TTournLeaderPointsForm.h"
 
 #include "account/TUserModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QComboBox>
 #include <QLabel>

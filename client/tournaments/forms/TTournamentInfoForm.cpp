@@ -1,7 +1,7 @@
 #include "tournaments/forms/TTournamentInfoForm.h"
 
 #include "core/TDataList.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "core/TDataList.h"
 #include "lobby/TLobbyModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QHeaderView>
 #include <QLabel>

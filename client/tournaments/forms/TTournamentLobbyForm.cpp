@@ -1,9 +1,9 @@
 #include "tournaments/forms/TTournamentLobbyForm.h"
 
-#include "lobby/forms/TThemeEngineModule.h"
 #include "tournaments/TTournamentModule.h"
 #include "tournaments/forms/TTournamentInfoForm.h"
 #include "tournaments/forms/TournamentListView.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "tournaments/forms/TournamentListView.h"
 
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QHeaderView>
 #include <QPainter>

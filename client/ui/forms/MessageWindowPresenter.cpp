@@ -2,7 +2,7 @@
 
 #include "ui/forms/TMessageForm.h"
 
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "ui/forms/TLoyaltyStoreForm.h"
 
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QHeaderView>
 #include <QLabel>

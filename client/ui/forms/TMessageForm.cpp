@@ -1,7 +1,7 @@
 #include "ui/forms/TMessageForm.h"
 
-#include "lobby/forms/TThemeEngineModule.h"
 #include "ui/forms/SkinPicture.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QKeyEvent>
 #include <QLabel>

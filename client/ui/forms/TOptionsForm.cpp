@@ -3,8 +3,8 @@
 #include "core/TDataList.h"
 #include "core/TMessagePresenter.h"
 #include "core/TSessionModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
 #include "ui/forms/OptionsPage.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

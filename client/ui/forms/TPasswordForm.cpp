@@ -1,7 +1,7 @@
 #include "ui/forms/TPasswordForm.h"
 
 #include "core/TSessionModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "ui/forms/TTablePasswordForm.h"
 
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QCoreApplication>
 #include <QLabel>

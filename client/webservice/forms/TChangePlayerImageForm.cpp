@@ -5,7 +5,7 @@
 #include "core/TLogger.h"
 #include "core/TSessionModule.h"
 #include "core/TSettingsStore.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 #include "webservice/THTTPPostThread.h"
 #include "webservice/forms/JpegWriter.h"
 #include "webservice/forms/TSelectLogoImageForm.h"

@@ -1,7 +1,9 @@
 #include "webservice/forms/TLogUploadForm.h"
 
+#include "core/TLogger.h"
 #include "lobby/TLobbyModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
+#include "webservice/THTTPPostThread.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -22,12 +24,12 @@ TLogUploadForm::TLogUploadForm(QWidget *parent) : QWidget(parent, Qt::Window)
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setGeometry(12, 42, 276, 20);
     ProgressBar->setRange(0, 100);
-    if (LobbyModule) {
-        FSlots.Bind(LobbyModule, LobbyModule->OnLogUploadProgress,
-                    [this](qint64 Sent, qint64 Total) { UploadProgress(Sent, Total); });
-        FSlots.Bind(LobbyModule, LobbyModule->OnLogUploadFinished,
-                    [this](bool Success) { UploadFinished(Success); });
-    }
+    if (LobbyModule)
+        FSlots.Bind(LobbyModule, LobbyModule->Hooks().StartLogUpload,
+                    [this](const QString &Host, const QString &Folder, const QString &Name, int Size,
+                           const QString &Base64, const QString &IsArchive) {
+                        StartUpload(Host, Folder, Name, Size, Base64, IsArchive);
+                    });
     LogUploadForm = this;
 }
 
@@ -35,6 +37,20 @@ TLogUploadForm::~TLogUploadForm()
 {
     if (LogUploadForm == this)
         LogUploadForm = nullptr;
+}
+
+void TLogUploadForm::StartUpload(const QString &Host, const QString &Folder, const QString &Name, int Size,
+                                 const QString &Base64, const QString &IsArchive)
+{
+    // The worker reports through its signals only (no result callback); it ends with this window.
+    auto *worker = new THTTPPostThread(this, IsArchive, false, 0, Folder, Host, Name, Size, Size, Base64);
+    connect(worker, &THTTPPostThread::Progress, this, &TLogUploadForm::UploadProgress);
+    connect(worker, &THTTPPostThread::Finished, this, [this](bool Success) {
+        Logger.Log(QStringLiteral("LobbyModule.SendLogFile: ") +
+                       (Success ? QStringLiteral("log file sent") : QStringLiteral("log upload failed")),
+                   2);
+        UploadFinished(Success);
+    });
 }
 
 void TLogUploadForm::UploadProgress(qint64 Sent, qint64 Total)

@@ -7,7 +7,8 @@
 class QLabel;
 class QProgressBar;
 
-// A small window that shows the log file upload under way (bytes sent of the total) and,
+// The log file upload: the lobby's "Send Log File" hands the packed log here; the window
+// starts the upload worker, shows the upload under way (bytes sent of the total) and,
 // when it is over, one message: sent, or not sent.
 class TLogUploadForm : public QWidget {
     Q_OBJECT
@@ -15,6 +16,8 @@ public:
     explicit TLogUploadForm(QWidget *parent = nullptr);
     ~TLogUploadForm() override;
 
+    void StartUpload(const QString &Host, const QString &Folder, const QString &Name, int Size,
+                     const QString &Base64, const QString &IsArchive);
     void UploadProgress(qint64 Sent, qint64 Total);
     void UploadFinished(bool Success);
 

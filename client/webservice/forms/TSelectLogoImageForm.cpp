@@ -1,7 +1,7 @@
 #include "webservice/forms/TSelectLogoImageForm.h"
 
 #include "core/TLogger.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>

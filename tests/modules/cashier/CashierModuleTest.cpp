@@ -35,6 +35,7 @@ protected:
         cr::AppOptions::SetSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
         session = std::make_unique<TSessionModule>();
         SessionModule = session.get();
+        session->SyncStep.Set(nullptr, [this] { ++syncSteps; });
         cashier = std::make_unique<TCashierModule>();
         cashier->SetRequests(RecordingRequests());
 
@@ -151,6 +152,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<TSessionModule> session;
+    int syncSteps = 0;
     std::unique_ptr<TCashierModule> cashier;
     RecordingPresenter presenter;
     std::vector<std::string> events;
@@ -188,6 +190,31 @@ TEST_F(CashierModuleTest, BalancesKeepReplyOrderAndDropMissingTypes)
     Reply(R"(<object name="cashier"><aogetbalanceinfo result="5506"/></object>)");
     EXPECT_EQ(BalanceIDs(), (std::vector<int>{3, 2}));
     EXPECT_TRUE(events.empty());
+}
+
+// The lobby's player line: play chips as whole chips with thousands separators, then cash;
+// a currency without a balance is left out.
+TEST_F(CashierModuleTest, BalanceSummaryShowsThePlayChipsAndCashHeld)
+{
+    EXPECT_EQ(cashier->BalanceSummary(), QString()) << "no balance received yet";
+
+    Reply(R"(<object name="cashier"><aogetbalanceinfo result="0">
+               <balance currencytypeid="1" balance="12345.75" reserved="0"/>
+             </aogetbalanceinfo></object>)");
+    EXPECT_EQ(cashier->BalanceSummary(), QStringLiteral("Play chips: 12,345"));
+
+    Reply(R"(<object name="cashier"><aogetbalanceinfo result="0">
+               <balance currencytypeid="3" balance="4" reserved="0"/>
+               <balance currencytypeid="2" balance="7.5" reserved="1"/>
+               <balance currencytypeid="1" balance="1000000" reserved="0"/>
+             </aogetbalanceinfo></object>)");
+    EXPECT_EQ(cashier->BalanceSummary(),
+              QStringLiteral("Play chips: 1,000,000   Cash: ") + Conversions.Cur2Str(2, 2, Money("7.5")));
+
+    Reply(R"(<object name="cashier"><aogetbalanceinfo result="0">
+               <balance currencytypeid="2" balance="0" reserved="0"/>
+             </aogetbalanceinfo></object>)");
+    EXPECT_EQ(cashier->BalanceSummary(), QStringLiteral("Cash: ") + Conversions.Cur2Str(2, 2, TCurrency()));
 }
 
 TEST_F(CashierModuleTest, GrantedPlayChipsAreAnnouncedOnce)
@@ -235,7 +262,7 @@ TEST_F(CashierModuleTest, CountriesAndStatesAreStepsEvenWhenRefused)
 {
     session->SetState(ssConnecting);
     ReplyFile("sync.xml");
-    EXPECT_EQ(session->SyncCount(), 2);
+    EXPECT_EQ(syncSteps, 2);
     ASSERT_EQ(cashier->Countries().ChildCount(), 3);
     EXPECT_EQ(cashier->Countries().GetChild(0)->ID(), 840);
     EXPECT_EQ(cashier->Countries().GetChild(0)->Name(), QStringLiteral("United States"));
@@ -246,13 +273,13 @@ TEST_F(CashierModuleTest, CountriesAndStatesAreStepsEvenWhenRefused)
     EXPECT_EQ(cashier->States().GetChild(1)->GetInteger(QStringLiteral("countryid")), 840);
 
     Reply(R"(<object name="cashier"><apgetcountries result="1"/><apgetstates result="1"/></object>)");
-    EXPECT_EQ(session->SyncCount(), 4);
+    EXPECT_EQ(syncSteps, 4);
     EXPECT_EQ(cashier->Countries().ChildCount(), 3) << "a refused list keeps the old one";
 
     // Outside a synchronisation the same replies are no steps.
     session->SetState(ssWorking);
     ReplyFile("sync.xml");
-    EXPECT_EQ(session->SyncCount(), 4);
+    EXPECT_EQ(syncSteps, 4);
 }
 
 TEST_F(CashierModuleTest, MailingAddressAndNames)

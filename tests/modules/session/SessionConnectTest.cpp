@@ -45,7 +45,7 @@ TEST_F(SessionTest, InitConnectChoosesHostAndPortFromTheLists)
         // Forty draws: a fair choice misses one of two entries with chance 2^-39.
         for (int i = 0; i < 40; ++i) {
             session->SetState(ssIdle);
-            session->InitConnect();
+            protocol->InitConnect();
             EXPECT_EQ(session->State(), c.connects ? ssConnecting : ssTerminating);
             hosts.insert(connection->Host());
             ports.insert(connection->Port());
@@ -67,7 +67,7 @@ TEST_F(SessionTest, TransportModeFollowsTheSslSetting)
     for (const auto &[ssl, mode] : cases) {
         SCOPED_TRACE(ssl);
         Settings().SetString(QStringLiteral("ssl"), QLatin1String(ssl));
-        session->InitConnect();
+        protocol->InitConnect();
         EXPECT_EQ(connection->Mode(), mode);
     }
 }
@@ -122,9 +122,9 @@ TEST_F(SessionTest, AcceptedWithoutASessionDisconnectsAndRetries)
     EXPECT_EQ(session->WebService(), QStringLiteral("Svc"));
     EXPECT_EQ(systemFileRequests, 0);
     EXPECT_EQ(session->State(), ssDisconnected);
-    EXPECT_TRUE(session->ReconnectTimer().isActive());
-    EXPECT_EQ(session->ReconnectTimer().interval(), 500);
-    EXPECT_EQ(session->ReconnectCount(), 1);
+    EXPECT_TRUE(protocol->ReconnectTimer().isActive());
+    EXPECT_EQ(protocol->ReconnectTimer().interval(), 500);
+    EXPECT_EQ(protocol->ReconnectCount(), 1);
 }
 
 TEST_F(SessionTest, RefusalShowsTheReasonAndWaits)
@@ -134,7 +134,7 @@ TEST_F(SessionTest, RefusalShowsTheReasonAndWaits)
         R"(<object name="session"><connect result="1002" sessionid="0" reason="Closed for maintenance."/></object>)");
     EXPECT_EQ(Shown(Kind::Warning), std::vector<QString>{QStringLiteral("Closed for maintenance.")});
     EXPECT_EQ(session->State(), ssConnecting);
-    EXPECT_FALSE(session->ReconnectTimer().isActive());
+    EXPECT_FALSE(protocol->ReconnectTimer().isActive());
     EXPECT_EQ(quits, 0);
 
     // Without a reason nothing is shown.
@@ -153,13 +153,13 @@ TEST_F(SessionTest, UpdateDemandThatCannotBeDownloadedFailsAndReconnects)
     for (const auto &[label, attrs] : cases) {
         SCOPED_TRACE(label);
         presenter.shown.clear();
-        session->ReconnectTimer().stop();
+        protocol->ReconnectTimer().stop();
         session->SetState(ssConnecting);
         Receive(std::string(R"(<object name="session"><connect result="1001" sessionid="0" )") + attrs +
                 "/></object>");
         EXPECT_EQ(Shown(Kind::Warning), std::vector<QString>{sessiontest::UpdateFailedText});
         EXPECT_EQ(session->State(), ssDisconnected);
-        EXPECT_TRUE(session->ReconnectTimer().isActive());
+        EXPECT_TRUE(protocol->ReconnectTimer().isActive());
     }
     EXPECT_EQ(quits, 0);
 }

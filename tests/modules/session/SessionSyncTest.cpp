@@ -33,8 +33,8 @@ protected:
 
     void Synchronise()
     {
-        for (int i = 0; i < TSessionModule::SyncSteps; ++i)
-            session->SyncStep();
+        for (int i = 0; i < TSessionProtocol::SyncSteps; ++i)
+            protocol->SyncStep();
     }
 
     // A loss as the connection module reports it.
@@ -54,12 +54,12 @@ TEST_F(SessionSyncTest, SixStepsMoveTheProgressAndTheSixthStartsWork)
 {
     session->SetState(ssConnecting);
     for (int i = 0; i < 5; ++i)
-        session->SyncStep();
+        protocol->SyncStep();
     EXPECT_EQ(progress, (std::vector<int>{17, 33, 50, 67, 83}));
     EXPECT_EQ(ready, 0);
     EXPECT_EQ(session->State(), ssConnecting);
 
-    session->SyncStep();
+    protocol->SyncStep();
     EXPECT_EQ(progress.back(), 100);
     EXPECT_EQ(ready, 1) << "the connecting window hides";
     EXPECT_EQ(picturesClosed, 6);
@@ -67,7 +67,7 @@ TEST_F(SessionSyncTest, SixStepsMoveTheProgressAndTheSixthStartsWork)
     EXPECT_EQ(connectionStates, std::vector<bool>{true});
     EXPECT_EQ(lobbyShown, 1);
     EXPECT_EQ(autoLogins, 0) << "a first start leaves the login to the lobby";
-    EXPECT_EQ(session->SyncCount(), 0);
+    EXPECT_EQ(protocol->SyncCount(), 0);
     EXPECT_EQ(session->Progress(), 0);
 }
 
@@ -76,7 +76,6 @@ TEST_F(SessionSyncTest, SixStepsMoveTheProgressAndTheSixthStartsWork)
 TEST_F(SessionSyncTest, RoutedSynchronisationRepliesEachCountOneStep)
 {
     TLobbyModule lobby;
-    session->AttachProtocol();
     session->SetState(ssConnecting);
 
     const char *replies[] = {
@@ -99,7 +98,7 @@ TEST_F(SessionSyncTest, RoutedSynchronisationRepliesEachCountOneStep)
     // Once working, the same replies are no steps.
     Receive(replies[0]);
     Receive(replies[2]);
-    EXPECT_EQ(session->SyncCount(), 0);
+    EXPECT_EQ(protocol->SyncCount(), 0);
     EXPECT_EQ(progress.size(), 6u);
 }
 
@@ -114,16 +113,16 @@ TEST_F(SessionSyncTest, LossWhileWorkingShowsThePictureAndReconnectingLogsInAgai
     EXPECT_EQ(lost, 1);
     EXPECT_EQ(pictures, std::vector<int>{1});
     EXPECT_EQ(connectionStates, std::vector<bool>{false});
-    EXPECT_TRUE(session->ReconnectTimer().isActive());
-    EXPECT_EQ(session->ReconnectTimer().interval(), 500);
+    EXPECT_TRUE(protocol->ReconnectTimer().isActive());
+    EXPECT_EQ(protocol->ReconnectTimer().interval(), 500);
 
     // A second report of the same loss neither counts nor shows anything again.
     LoseConnection();
-    EXPECT_EQ(session->ReconnectCount(), 1);
+    EXPECT_EQ(protocol->ReconnectCount(), 1);
     EXPECT_EQ(lost, 1);
 
-    session->ReconnectTimerTimer();
-    EXPECT_FALSE(session->ReconnectTimer().isActive());
+    protocol->ReconnectTimerTimer();
+    EXPECT_FALSE(protocol->ReconnectTimer().isActive());
     EXPECT_EQ(session->State(), ssReconnecting);
     EXPECT_EQ(connection->Host(), QStringLiteral("127.0.0.1"));
 
@@ -131,17 +130,17 @@ TEST_F(SessionSyncTest, LossWhileWorkingShowsThePictureAndReconnectingLogsInAgai
     EXPECT_EQ(autoLogins, 1);
     EXPECT_EQ(connectionStates, (std::vector<bool>{false, true}));
     EXPECT_EQ(session->State(), ssWorking);
-    EXPECT_EQ(session->ReconnectCount(), 0);
+    EXPECT_EQ(protocol->ReconnectCount(), 0);
     EXPECT_EQ(quits, 0);
 }
 
 TEST_F(SessionSyncTest, TwentiethLossInARowEndsTheApplication)
 {
     session->SetState(ssConnecting);
-    for (int loss = 1; loss < TSessionModule::MaxReconnects; ++loss) {
+    for (int loss = 1; loss < TSessionProtocol::MaxReconnects; ++loss) {
         LoseConnection();
-        ASSERT_TRUE(session->ReconnectTimer().isActive()) << "loss " << loss;
-        session->ReconnectTimerTimer();
+        ASSERT_TRUE(protocol->ReconnectTimer().isActive()) << "loss " << loss;
+        protocol->ReconnectTimerTimer();
     }
     EXPECT_TRUE(presenter.shown.empty());
     EXPECT_EQ(quits, 0);
@@ -152,23 +151,23 @@ TEST_F(SessionSyncTest, TwentiethLossInARowEndsTheApplication)
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(exitWindows, 1);
     EXPECT_EQ(session->State(), ssTerminating);
-    EXPECT_FALSE(session->ReconnectTimer().isActive());
+    EXPECT_FALSE(protocol->ReconnectTimer().isActive());
 
     // Nothing restarts once the application is ending.
     LoseConnection();
-    EXPECT_FALSE(session->ReconnectTimer().isActive());
+    EXPECT_FALSE(protocol->ReconnectTimer().isActive());
 }
 
 TEST_F(SessionSyncTest, CompletedSynchronisationResetsTheLossCount)
 {
     session->SetState(ssConnecting);
-    for (int loss = 1; loss < TSessionModule::MaxReconnects; ++loss) {
+    for (int loss = 1; loss < TSessionProtocol::MaxReconnects; ++loss) {
         LoseConnection();
-        session->ReconnectTimerTimer();
+        protocol->ReconnectTimerTimer();
     }
     Synchronise();
     LoseConnection();
-    EXPECT_EQ(session->ReconnectCount(), 1);
+    EXPECT_EQ(protocol->ReconnectCount(), 1);
     EXPECT_TRUE(presenter.shown.empty());
     EXPECT_EQ(quits, 0);
 }

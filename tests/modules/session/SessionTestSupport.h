@@ -1,5 +1,5 @@
 // A session module with the connection, parser and file manager it talks to, in a
-// temporary data folder, the protocol attached, message boxes recorded and the
+// temporary data folder, the session protocol joining them, message boxes recorded and the
 // application's end recorded instead of performed.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "core/TSessionModule.h"
 #include "files/TFileManagerModule.h"
 #include "net/TParserModule.h"
+#include "net/TSessionProtocol.h"
 #include "net/TTCPSocketModule.h"
 
 #include "RecordingPresenter.h"
@@ -42,18 +43,19 @@ protected:
         connection = std::make_unique<TTCPSocketModule>();
         parser = std::make_unique<TParserModule>();
         files = std::make_unique<TFileManagerModule>(dir.path() + QLatin1Char('/'));
+        protocol = std::make_unique<TSessionProtocol>();
         files->SetRequests({[this] {
                                 ++systemFileRequests;
                                 return systemFilesSent;
                             },
                             nullptr, nullptr});
-        session->AttachProtocol();
     }
 
     void TearDown() override
     {
         // Taking the connection down must not start a reconnect.
         session->SetState(ssTerminating);
+        protocol.reset();
         files.reset();
         parser.reset();
         connection.reset();
@@ -84,6 +86,7 @@ protected:
     std::unique_ptr<TTCPSocketModule> connection;
     std::unique_ptr<TParserModule> parser;
     std::unique_ptr<TFileManagerModule> files;
+    std::unique_ptr<TSessionProtocol> protocol;
     int quits = 0;
     int exitWindows = 0;
     int systemFileRequests = 0;

@@ -11,7 +11,7 @@
 #include "account/forms/TRegisterNewUserForm.h"
 #include "core/AppOptions.h"
 #include "core/TSessionModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include "RecordingPresenter.h"
 

@@ -2,8 +2,8 @@
 // that keep the country and the state consistent, and the save checks.
 #include "AccountWindowFixture.h"
 
-#include "account/forms/TChangeMailingAddressForm.h"
 #include "cashier/TCashierModule.h"
+#include "cashier/forms/TChangeMailingAddressForm.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -12,15 +12,15 @@
 #include "core/TConversions.h"
 #include "core/TDataList.h"
 #include "core/TSessionModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include "RecordingPresenter.h"
 
-#include <QGroupBox>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

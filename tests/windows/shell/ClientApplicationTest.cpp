@@ -10,11 +10,9 @@
 #include "core/AppOptions.h"
 #include "core/TMessagePresenter.h"
 #include "core/TSessionModule.h"
-#include "core/forms/TConnectingForm.h"
 #include "files/TFileManagerModule.h"
 #include "lobby/TLobbyModule.h"
 #include "lobby/forms/TLobbyForm.h"
-#include "lobby/forms/TThemeEngineModule.h"
 #include "net/TParserModule.h"
 #include "net/TTCPSocketModule.h"
 #include "tables/RecordedHands.h"
@@ -22,6 +20,8 @@
 #include "tables/TProcessModule.h"
 #include "tables/WaitingLists.h"
 #include "tournaments/TTournamentModule.h"
+#include "ui/forms/TConnectingForm.h"
+#include "ui/forms/TThemeEngineModule.h"
 #include "webservice/forms/TLogUploadForm.h"
 
 #include "RecordingPresenter.h"
@@ -134,6 +134,17 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"LobbyShowLeaderBoardForm", [] { return Lobby().ShowLeaderBoardForm.IsSet(); }},
         LinkCase{"LobbyShowWelcomeModal", [] { return Lobby().ShowWelcomeModal.IsSet(); }},
         LinkCase{"LobbyShowAboutModal", [] { return Lobby().ShowAboutModal.IsSet(); }},
+        LinkCase{"LobbyUploadsTheLog", [] { return Lobby().StartLogUpload.IsSet(); }},
+        // The lobby's player line: the user's name and the cashier's balances, redrawn on each reply.
+        LinkCase{"LobbyNamesThePlayer", [] { return bool(Lobby().LoginName); }},
+        LinkCase{"LobbyShowsBalances", [] { return bool(Lobby().BalanceSummary); }},
+        LinkCase{"CashierRedrawsPlayerLine", [] { return CashierModule->OnBalancesChanged.IsSet(); }},
+        // The session protocol drives the session; the lobby takes its start and redraws.
+        LinkCase{"SessionConnects", [] { return bool(SessionModule->StartConnection); }},
+        LinkCase{"SessionCountsSyncSteps", [] { return SessionModule->SyncStep.IsSet(); }},
+        LinkCase{"SessionStartsLobby", [] { return SessionModule->StartLobby.IsSet(); }},
+        LinkCase{"SessionRefreshesLobby", [] { return SessionModule->RefreshLobby.IsSet(); }},
+        LinkCase{"SessionDisconnects", [] { return SessionModule->DisconnectServer.IsSet(); }},
         // The user module hands on to the statistics, tournaments, cashier and windows.
         LinkCase{"UserStartsStatistics", [] { return UserModule->Hooks().StartStatisticsSession.IsSet(); }},
         LinkCase{"UserRefreshesTournaments", [] { return UserModule->Hooks().RefreshTournaments.IsSet(); }},
@@ -143,6 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return UserModule->Hooks().ShowTournLeaderPoints.IsSet(); }},
         LinkCase{"UserReadsPlayMoney", [] { return bool(UserModule->Hooks().PlayMoneyTotal); }},
         LinkCase{"UserNamesNoteLabels", [] { return bool(UserModule->Hooks().NoteLabelName); }},
+        LinkCase{"UserRedrawsTablesOnLogin", [] { return UserModule->Hooks().LoginStateChanged.IsSet(); }},
+        LinkCase{"UserRedrawsTablesOnChat", [] { return UserModule->Hooks().ChatStateChanged.IsSet(); }},
         // The session asks the user module; the tables ask the user and cashier modules.
         LinkCase{"SessionAsksLogin", [] { return bool(SessionModule->UserLoggedIn); }},
         LinkCase{"SessionLogsOut", [] { return SessionModule->LogoutUser.IsSet(); }},

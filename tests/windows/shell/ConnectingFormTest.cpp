@@ -1,4 +1,4 @@
-#include "core/forms/TConnectingForm.h"
+#include "ui/forms/TConnectingForm.h"
 
 #include "ShellFixture.h"
 

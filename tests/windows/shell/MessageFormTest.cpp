@@ -1,8 +1,8 @@
 #include "ui/forms/TMessageForm.h"
 
-#include "lobby/forms/TThemeEngineModule.h"
 #include "ui/forms/MessageWindowPresenter.h"
 #include "ui/forms/SkinPicture.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QApplication>
 #include <QGuiApplication>

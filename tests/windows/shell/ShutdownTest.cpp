@@ -1,5 +1,5 @@
-#include "core/forms/TConnectingForm.h"
-#include "core/forms/TExitForm.h"
+#include "ui/forms/TConnectingForm.h"
+#include "ui/forms/TExitForm.h"
 
 #include "ShellFixture.h"
 

@@ -2,14 +2,14 @@
 // carry it (felt green, gold, cream text). With CR_SCREENSHOT_DIR set, the renders
 // are also saved there as PNG files (docs/screenshots/ is made this way, once at
 // scale 1 and once with QT_SCALE_FACTOR=2).
-#include "core/forms/TConnectingForm.h"
-#include "core/forms/TExitForm.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TConnectingForm.h"
+#include "ui/forms/TExitForm.h"
 #include "ui/forms/TMessageForm.h"
 #include "ui/forms/TPasswordForm.h"
 #include "ui/forms/TPictureMessageForm.h"
 #include "ui/forms/TTablePasswordForm.h"
 #include "ui/forms/TTakingForm.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include "ShellFixture.h"
 

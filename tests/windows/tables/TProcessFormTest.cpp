@@ -12,7 +12,7 @@
 
 #include "RecordingPresenter.h"
 
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -6,12 +6,12 @@
 #include "core/TConversions.h"
 #include "core/TDataList.h"
 #include "core/TSessionModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
 #include "tournaments/TTournamentModule.h"
 #include "tournaments/forms/TTournamentInfoForm.h"
 #include "tournaments/forms/TTournamentLobbyForm.h"
 #include "tournaments/forms/TournamentListView.h"
 #include "tournaments/forms/TournamentWindowFactory.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include "RecordingPresenter.h"
 

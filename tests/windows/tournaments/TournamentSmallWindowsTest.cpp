@@ -4,10 +4,10 @@
 #include "core/AppOptions.h"
 #include "core/TSessionModule.h"
 #include "lobby/TLobbyModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
 #include "tournaments/forms/TFindPlayerForm.h"
 #include "tournaments/forms/TTournLeaderPointsForm.h"
 #include "tournaments/forms/TTournamentLeaderBoardForm.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include "RecordingPresenter.h"
 

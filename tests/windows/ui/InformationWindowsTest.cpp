@@ -6,12 +6,12 @@
 #include "core/TSessionModule.h"
 #include "core/TSettingsStore.h"
 #include "lobby/TLobbyModule.h"
+#include "lobby/forms/TAboutForm.h"
+#include "lobby/forms/TBlackJackLobbyForm.h"
+#include "lobby/forms/TBlackJackWelcomeForm.h"
+#include "lobby/forms/TCustomSupportForm.h"
 #include "lobby/forms/TLobbyForm.h"
-#include "ui/forms/TAboutForm.h"
-#include "ui/forms/TBlackJackLobbyForm.h"
-#include "ui/forms/TBlackJackWelcomeForm.h"
-#include "ui/forms/TCustomSupportForm.h"
-#include "ui/forms/TWelcomeMessageForm.h"
+#include "lobby/forms/TWelcomeMessageForm.h"
 
 #include "RecordingPresenter.h"
 

@@ -8,7 +8,7 @@
 #include "core/AppOptions.h"
 #include "core/TDataList.h"
 #include "core/TSessionModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 #include "webservice/LogoImaging.h"
 #include "webservice/forms/JpegWriter.h"
 #include "webservice/forms/TChangePlayerImageForm.h"

@@ -1,9 +1,9 @@
-#include "account/forms/TChangeMailingAddressForm.h"
+#include "cashier/forms/TChangeMailingAddressForm.h"
 
 #include "account/TUserModule.h"
 #include "cashier/TCashierModule.h"
 #include "core/TDataList.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

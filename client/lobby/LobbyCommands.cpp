@@ -1,22 +1,20 @@
-// The lobby's numbered commands (the lobby window's menu items and buttons) and the
-// log upload of command 46.
-#include "lobby/TLobbyModule.h"
+// The lobby's numbered commands: the lobby window's menu items and buttons, one table
+// from number to action.
+#include "lobby/LobbyCommands.h"
 
-#include "Base64.h"
-#include "Zlib.h"
-#include "core/AppOptions.h"
 #include "core/TDataList.h"
 #include "core/TLogger.h"
 #include "core/TMessagePresenter.h"
 #include "core/TSessionModule.h"
-#include "webservice/THTTPPostThread.h"
+#include "lobby/TLobbyModule.h"
 
-#include <QFile>
 #include <QUrl>
 
 #include <array>
 #include <functional>
 #include <map>
+
+namespace cr {
 
 namespace {
 
@@ -24,59 +22,25 @@ namespace {
 constexpr std::array<const char *, 6> LeaderBoardPeriods{"thisweek",     "thismonth",     "thisyear",
                                                          "previousweek", "previousmonth", "previousyear"};
 
-// The newest lines a large log keeps when it is uploaded.
-constexpr int LogUploadLines = 10000;
-
-// The lines of a text as a line list reads them: CR LF, LF or CR ends a line, and a
-// final line end adds no empty line.
-QList<QByteArray> SplitLines(const QByteArray &Text)
-{
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        const char c = Text[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.append(Text.mid(start, i - start));
-        if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < Text.size())
-        lines.append(Text.mid(start));
-    return lines;
-}
-
 } // namespace
 
-QByteArray TLobbyModule::LogUploadText(const QByteArray &Log)
-{
-    const QList<QByteArray> lines = SplitLines(Log);
-    if (lines.size() <= LogUploadLines)
-        return Log;
-    // A long log goes newest first, so the reader starts with what just happened.
-    QByteArray text;
-    for (qsizetype i = lines.size() - 1; i >= lines.size() - 1 - LogUploadLines; --i)
-        text += "\r\n" + lines[i];
-    return text;
-}
-
-void TLobbyModule::ExecuteCommand(int Command)
+bool LobbyCommands::Run(TLobbyModule &Lobby, int Command)
 {
     using Action = std::function<void(TLobbyModule &)>;
+    using Links = TLobbyModule::Links;
     const auto hook = [](TEventSlot<> Links::*Slot) {
         return [Slot](TLobbyModule &M) { (M.FLinks.*Slot)(); };
     };
     const auto toggleOption = [](const char *Name) {
         return [Name](TLobbyModule &M) {
-            M.ToggleSetting(Name);
-            M.AfterOptionToggle();
+            ToggleSetting(M, Name);
+            AfterOptionToggle(M);
         };
     };
     const auto toggleFilter = [](const char *Name) {
         return [Name](TLobbyModule &M) {
-            M.ToggleSetting(Name);
-            M.AfterFilterToggle();
+            ToggleSetting(M, Name);
+            AfterFilterToggle(M);
         };
     };
     const auto tableKinds = [](bool PlayMoney, bool NoLimit, bool Limit) {
@@ -85,11 +49,11 @@ void TLobbyModule::ExecuteCommand(int Command)
             settings.SetBoolean(QStringLiteral("ShowPlayMoneyTables"), PlayMoney);
             settings.SetBoolean(QStringLiteral("ShowNoLimitTables"), NoLimit);
             settings.SetBoolean(QStringLiteral("ShowLimitTables"), Limit);
-            M.ReselectAfterKindChange();
+            ReselectAfterKindChange(M);
         };
     };
     const auto webPage = [](const char *Path) {
-        return [Path](TLobbyModule &M) { M.OpenWebPage(QLatin1String(Path)); };
+        return [Path](TLobbyModule &M) { OpenWebPage(M, QLatin1String(Path)); };
     };
     const auto leaderBoard = [](int Period) {
         return [Period](TLobbyModule &M) {
@@ -108,18 +72,18 @@ void TLobbyModule::ExecuteCommand(int Command)
         {4, hook(&Links::OpenCashier)},
         {5,
          [](TLobbyModule &M) {
-             if (M.FSubCategoryID == TourneysID || M.FSubCategoryID == SitAndGoID)
+             if (M.FSubCategoryID == TLobbyModule::TourneysID || M.FSubCategoryID == TLobbyModule::SitAndGoID)
                  cr::MessagePresenter().Present(
                      TMessagePresenter::Kind::Warning,
                      QStringLiteral(
                          "The waiting list is currently unavailable, please select an open table to play."),
                      QStringLiteral("Warning..."));
              else
-                 M.FLinks.RequestWaitingList(M.FProcessID);
+                 M.FLinks.RequestWaitingList(M.FList.ProcessID());
          }},
         {6, tableKinds(true, true, true)},
         // Written with the other settings at shutdown.
-        {7, [](TLobbyModule &M) { M.ToggleSetting("HideWelcomeMessage"); }},
+        {7, [](TLobbyModule &M) { ToggleSetting(M, "HideWelcomeMessage"); }},
         {8, tableKinds(false, false, true)},
         {9, tableKinds(false, true, false)},
         {10, hook(&Links::ShowAllIns)},
@@ -167,51 +131,50 @@ void TLobbyModule::ExecuteCommand(int Command)
 
     const auto command = Commands.find(Command);
     if (command == Commands.end())
-        return;
+        return false;
     try {
-        command->second(*this);
+        command->second(Lobby);
     } catch (...) {
         Logger.Log(QStringLiteral("LobbyModule.ExecuteCommand failed"), 1);
     }
-    OnCommandExecuted();
+    return true;
 }
 
-void TLobbyModule::ToggleSetting(const char *Name)
+void LobbyCommands::ToggleSetting(TLobbyModule &Lobby, const char *Name)
 {
     const QString name = QLatin1String(Name);
-    Settings().SetBoolean(name, !Settings().GetBoolean(name));
+    Lobby.Settings().SetBoolean(name, !Lobby.Settings().GetBoolean(name));
 }
 
-void TLobbyModule::SaveSettings()
+void LobbyCommands::SaveSettings()
 {
     if (SessionModule)
         SessionModule->SaveToRegistry();
 }
 
-void TLobbyModule::ReselectAfterKindChange()
+void LobbyCommands::ReselectAfterKindChange(TLobbyModule &Lobby)
 {
     SaveSettings();
-    FProcessIndex = 0;
-    FProcessID = 0;
-    SelectSubCategory(FSubCategoryID);
+    Lobby.FList.Select(0, 0);
+    Lobby.SelectSubCategory(Lobby.FSubCategoryID);
 }
 
-void TLobbyModule::AfterOptionToggle()
+void LobbyCommands::AfterOptionToggle(TLobbyModule &Lobby)
 {
     SaveSettings();
-    FLinks.UpdateOptions();
-    OnOptionsChanged();
+    Lobby.FLinks.UpdateOptions();
+    Lobby.OnOptionsChanged();
 }
 
-void TLobbyModule::AfterFilterToggle()
+void LobbyCommands::AfterFilterToggle(TLobbyModule &Lobby)
 {
     SaveSettings();
-    SelectSubCategory(FSubCategoryID);
+    Lobby.SelectSubCategory(Lobby.FSubCategoryID);
 }
 
-void TLobbyModule::OpenWebPage(const QString &Path)
+void LobbyCommands::OpenWebPage(TLobbyModule &Lobby, const QString &Path)
 {
-    QString site = Settings().GetString(QLatin1String(WebSiteSetting)).trimmed();
+    QString site = Lobby.Settings().GetString(QLatin1String(TLobbyModule::WebSiteSetting)).trimmed();
     while (site.endsWith(QLatin1Char('/')))
         site.chop(1);
     const QUrl url(site + Path);
@@ -220,46 +183,7 @@ void TLobbyModule::OpenWebPage(const QString &Path)
         Logger.Log(QStringLiteral("LobbyModule.OpenWebPage: not a web address: ") + site, 1);
         return;
     }
-    FLinks.OpenUrl(url);
+    Lobby.FLinks.OpenUrl(url);
 }
 
-void TLobbyModule::SendLogFile()
-{
-    Logger.Flush();
-    const QString folder = SessionModule ? SessionModule->AppPath() : cr::AppOptions::DataDir();
-    QFile file(folder + QStringLiteral("DAZ.log"));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray text = LogUploadText(file.readAll());
-    file.close();
-
-    const cr::Bytes packed =
-        cr::PackString(std::string_view(text.constData(), static_cast<size_t>(text.size())));
-    const std::string base64 = cr::EncodeBase64(packed);
-    const QString host = Settings().GetString(QStringLiteral("webservicehost"));
-    const int userID = FLinks.UserID ? FLinks.UserID() : 0;
-    // The upload service keeps logs for logged-in players only.
-    if (userID <= 0) {
-        cr::MessagePresenter().Present(TMessagePresenter::Kind::Info,
-                                       QStringLiteral("Please log in before sending the log file."),
-                                       QStringLiteral("Information..."));
-        return;
-    }
-    const QString remoteFolder = QStringLiteral("DAZLogs\\") + QString::number(userID);
-    const QString buffer = QString::fromLatin1(base64.data(), static_cast<qsizetype>(base64.size()));
-    const int size = static_cast<int>(packed.size());
-    if (FLinks.StartLogUpload(host, remoteFolder, QStringLiteral("DAZ.pack"), size, buffer,
-                              QStringLiteral("false")))
-        return;
-    // The worker reports nothing (no callback); its progress and end go to the lobby window.
-    auto *worker = new THTTPPostThread(this, QStringLiteral("false"), false, 0, remoteFolder, host,
-                                       QStringLiteral("DAZ.pack"), size, size, buffer);
-    connect(worker, &THTTPPostThread::Progress, this,
-            [this](qint64 Sent, qint64 Total) { OnLogUploadProgress(Sent, Total); });
-    connect(worker, &THTTPPostThread::Finished, this, [this](bool Success) {
-        Logger.Log(QStringLiteral("LobbyModule.SendLogFile: ") +
-                       (Success ? QStringLiteral("log file sent") : QStringLiteral("log upload failed")),
-                   2);
-        OnLogUploadFinished(Success);
-    });
-}
+} // namespace cr

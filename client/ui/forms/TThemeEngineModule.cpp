@@ -1,4 +1,4 @@
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include "core/TMessagePresenter.h"
 #include "core/TSessionModule.h"

@@ -1,10 +1,10 @@
-#include "ui/forms/TAboutForm.h"
+#include "lobby/forms/TAboutForm.h"
 
 #include "core/TDataList.h"
 #include "core/TSessionModule.h"
 #include "core/TSettingsStore.h"
 #include "lobby/TLobbyModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QDesktopServices>
 #include <QEvent>

@@ -1,8 +1,8 @@
-#include "ui/forms/TCustomSupportForm.h"
+#include "lobby/forms/TCustomSupportForm.h"
 
 #include "lobby/TLobbyModule.h"
 #include "lobby/forms/TLobbyForm.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QApplication>
 #include <QGridLayout>

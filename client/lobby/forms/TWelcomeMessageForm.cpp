@@ -1,11 +1,11 @@
-#include "ui/forms/TWelcomeMessageForm.h"
+#include "lobby/forms/TWelcomeMessageForm.h"
 
 #include "core/TDataList.h"
 #include "core/TSessionModule.h"
 #include "core/TSettingsStore.h"
 #include "lobby/TLobbyModule.h"
 #include "lobby/forms/TLobbyForm.h"
-#include "lobby/forms/TThemeEngineModule.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
-#include "core/forms/TExitForm.h"
+#include "ui/forms/TExitForm.h"
 
 #include "core/TSessionModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
 #include "ui/forms/SkinPicture.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,8 +1,8 @@
-#include "ui/forms/TBlackJackWelcomeForm.h"
+#include "lobby/forms/TBlackJackWelcomeForm.h"
 
+#include "lobby/forms/TBlackJackLobbyForm.h"
 #include "lobby/forms/TLobbyForm.h"
-#include "lobby/forms/TThemeEngineModule.h"
-#include "ui/forms/TBlackJackLobbyForm.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

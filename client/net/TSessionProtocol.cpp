@@ -1,25 +1,22 @@
-// The session protocol half of TSessionModule: choosing the server, the connect
-// handshake and its reply, the client and system-file updates, counting the
-// synchronisation replies, and reconnecting after a loss.
-#include "core/TSessionModule.h"
+#include "net/TSessionProtocol.h"
 
 #include "core/ChildCommands.h"
+#include "core/Guarded.h"
 #include "core/ResultText.h"
 #include "core/TConversions.h"
 #include "core/TDataList.h"
 #include "core/TLogger.h"
 #include "core/TMachineIdentity.h"
 #include "core/TMessagePresenter.h"
+#include "core/TSessionModule.h"
 #include "core/TSettingsStore.h"
 #include "files/TDownloadSession.h"
 #include "files/TFileManagerModule.h"
 #include "files/THTTPGetFileThread.h"
 #include "files/UpdateSignature.h"
-#include "lobby/TLobbyModule.h"
 #include "net/TParserModule.h"
 #include "net/TTCPSocketModule.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -88,8 +85,8 @@ bool Synchronizing()
 
 void CountStep()
 {
-    if (Synchronizing())
-        SessionModule->SyncStep();
+    if (Synchronizing() && SessionProtocol)
+        SessionProtocol->SyncStep();
 }
 
 // Stand-in for the cashier's handling of the two synchronisation replies it owns:
@@ -104,58 +101,113 @@ void CashierSyncStandIn(const pugi::xml_node &Node)
     }
 }
 
+TSessionModule &TheSession()
+{
+    if (!SessionModule)
+        throw std::logic_error("the session protocol needs the session module");
+    return *SessionModule;
+}
+
 } // namespace
 
-void TSessionModule::AttachProtocol()
+TSessionProtocol *SessionProtocol = nullptr;
+
+TSessionProtocol::TSessionProtocol(QObject *parent) : QObject(parent), FSession(TheSession())
 {
+    setObjectName(QStringLiteral("SessionProtocol"));
+    SessionProtocol = this;
     FReconnectTimer.setSingleShot(false);
-    connect(&FReconnectTimer, &QTimer::timeout, this, &TSessionModule::ReconnectTimerTimer,
-            Qt::UniqueConnection);
-    if (!OpenUrl)
-        OpenUrl = [](const QUrl &Url) { QDesktopServices::openUrl(Url); };
+    connect(&FReconnectTimer, &QTimer::timeout, this, &TSessionProtocol::ReconnectTimerTimer);
+    Attach();
+}
+
+TSessionProtocol::~TSessionProtocol()
+{
+    Detach();
+    if (SessionProtocol == this)
+        SessionProtocol = nullptr;
+}
+
+void TSessionProtocol::Attach()
+{
+    TDataList *settings = &FSession.Settings();
     if (TCPSocketModule) {
-        TCPSocketModule->SetSettings(FSettings.get());
+        TCPSocketModule->SetSettings(settings);
         TCPSocketModule->SetOnConnected(this, [this] { OnSocketConnected(); });
         TCPSocketModule->SetOnDisconnected(this, [this] { OnSocketDisconnected(); });
     }
     if (ParserModule) {
-        ParserModule->SetSettings(FSettings.get());
+        ParserModule->SetSettings(settings);
         ParserModule->RegisterRoute("session", [this](const pugi::xml_node &Node) { RunCommand(Node); });
         ParserModule->RegisterRoute("conversions",
                                     [](const pugi::xml_node &Node) { Conversions.RunCommand(Node); });
         ParserModule->RegisterRoute("cashier", &CashierSyncStandIn);
     }
+    if (FileManagerModule) {
+        FileManagerModule->SetRequests(
+            {[] { return ParserModule && ParserModule->Send_GetSystemFiles(); },
+             [](int ProcessID) { return ParserModule && ParserModule->Send_GetProcessFiles(ProcessID); },
+             [](int UserID) { return ParserModule && ParserModule->Send_GetPlayerLogo(UserID); }});
+        if (ParserModule)
+            ParserModule->RegisterRoute(
+                "filemanager", [](const pugi::xml_node &Node) { FileManagerModule->RunCommand(Node); });
+    }
     Conversions.OnSyncStep.Set(this, &CountStep);
-    if (LobbyModule)
-        LobbyModule->Hooks().SyncStep.Set(this, [this] { SyncStep(); });
-    StartConnection = [this] { InitConnect(); };
+    FSession.SyncStep.Set(this, [this] { SyncStep(); });
+    FSession.ConnectionOpen = [] { return TCPSocketModule && TCPSocketModule->Connected(); };
+    FSession.DisconnectServer.Set(this, [] {
+        if (TCPSocketModule)
+            TCPSocketModule->Disconnect();
+    });
+    FSession.StartConnection = [this] { InitConnect(); };
 }
 
-void TSessionModule::InitConnect()
+void TSessionProtocol::Detach()
+{
+    if (TCPSocketModule) {
+        TCPSocketModule->SetOnConnected(nullptr, nullptr);
+        TCPSocketModule->SetOnDisconnected(nullptr, nullptr);
+    }
+    if (ParserModule) {
+        ParserModule->UnregisterRoute("session");
+        ParserModule->UnregisterRoute("filemanager");
+    }
+    if (!SessionModule)
+        return;
+    SessionModule->ConnectionOpen = nullptr;
+    SessionModule->StartConnection = nullptr;
+}
+
+void TSessionProtocol::Guarded(const char *Operation, const std::function<void()> &Body)
+{
+    cr::Guarded("SessionModule", Operation, Body);
+}
+
+void TSessionProtocol::InitConnect()
 {
     Guarded("InitConnect", [this] {
         Logger.Log(QStringLiteral("SessionModule.InitConnect"), 1);
-        if (FState != ssReconnecting)
-            SetState(ssConnecting);
-        FSessionID = 0;
+        if (FSession.State() != ssReconnecting)
+            FSession.SetState(ssConnecting);
+        FSession.Grant().SessionID = 0;
         FSyncCount = 0;
-        FProgress = 0;
+        FSession.SetProgress(0);
         if (!TCPSocketModule) {
-            TerminateApplication(false);
+            FSession.TerminateApplication(false);
             return;
         }
 
-        const int ssl = FSettings->GetString(QStringLiteral("ssl")).trimmed().toInt();
+        const int ssl = FSession.Settings().GetString(QStringLiteral("ssl")).trimmed().toInt();
         TCPSocketModule->SetMode(ssl == 1 ? tmSSL : ssl == 2 ? tmBlowfish : tmPlain);
 
-        QString hosts = FSettings->GetString(QStringLiteral("host"));
+        QString hosts = FSession.Settings().GetString(QStringLiteral("host"));
         if (hosts.isEmpty())
-            hosts = FSettings->GetString(QLatin1String(TSettingsStore::DefaultHost));
+            hosts = FSession.Settings().GetString(QLatin1String(TSettingsStore::DefaultHost));
         TCPSocketModule->SetHost(ChooseEntry(hosts));
 
-        QString ports = FSettings->GetString(QStringLiteral("port"));
+        QString ports = FSession.Settings().GetString(QStringLiteral("port"));
         if (ports.isEmpty())
-            ports = FSettings->GetString(QLatin1String(TSettingsStore::DefaultPort));
+            ports = FSession.Settings().GetString(QLatin1String(TSettingsStore::DefaultPort));
         if (ports.isEmpty())
             ports = QStringLiteral("4000");
         bool ok = false;
@@ -165,11 +217,11 @@ void TSessionModule::InitConnect()
         if (!TCPSocketModule->Host().isEmpty() && TCPSocketModule->Port() != 0)
             TCPSocketModule->Connect();
         else
-            TerminateApplication(false);
+            FSession.TerminateApplication(false);
     });
 }
 
-void TSessionModule::OnSocketConnected()
+void TSessionProtocol::OnSocketConnected()
 {
     Guarded("OnSocketConnected", [] {
         // There is no separate task-bar window to hide here: the windows carry their own.
@@ -181,40 +233,41 @@ void TSessionModule::OnSocketConnected()
     });
 }
 
-void TSessionModule::RunCommand(const pugi::xml_node &Node)
+void TSessionProtocol::RunCommand(const pugi::xml_node &Node)
 {
-    using Handler = void (TSessionModule::*)(const pugi::xml_node &);
+    using Handler = void (TSessionProtocol::*)(const pugi::xml_node &);
     static constexpr std::array<std::pair<std::string_view, Handler>, 2> Handlers{{
-        {"connect", &TSessionModule::Run_Connect},
-        {"message", &TSessionModule::ShowServerMessage},
+        {"connect", &TSessionProtocol::Run_Connect},
+        {"message", &TSessionProtocol::ShowServerMessage},
     }};
     cr::RunChildCommands(*this, Node, Handlers, "SessionModule", cr::NameMatch::Exact);
 }
 
-void TSessionModule::Run_Connect(const pugi::xml_node &Node)
+void TSessionProtocol::Run_Connect(const pugi::xml_node &Node)
 {
-    FSessionID = 0;
+    FSession.Grant().SessionID = 0;
     const int result = cr::ReplyResultCode(Node);
     if (result == 0) {
-        FSessionID = IntAttr(Node, "sessionid");
+        FSession.Grant().SessionID = IntAttr(Node, "sessionid");
         if (Node.attribute("magicword") && TCPSocketModule)
             TCPSocketModule->SetKeyFromMagicWord(Attr(Node, "magicword"));
         if (Node.attribute("processlimit"))
-            FProcessLimit = IntAttr(Node, "processlimit");
+            FSession.Grant().ProcessLimit = IntAttr(Node, "processlimit");
         if (Node.attribute("tournamentlimit"))
-            FTournamentLimit = IntAttr(Node, "tournamentlimit");
+            FSession.Grant().TournamentLimit = IntAttr(Node, "tournamentlimit");
         if (Node.attribute("tournamenttablelimit"))
-            FTournamentTableLimit = IntAttr(Node, "tournamenttablelimit");
+            FSession.Grant().TournamentTableLimit = IntAttr(Node, "tournamenttablelimit");
         if (Node.attribute("recordhandlimit"))
-            FRecordHandLimit = IntAttr(Node, "recordhandlimit");
+            FSession.Grant().RecordHandLimit = IntAttr(Node, "recordhandlimit");
         if (Node.attribute("webservice"))
-            FWebService = Attr(Node, "webservice");
-        if (FWebService.isEmpty())
-            FWebService = QLatin1String(DefaultWebService);
-        Logger.Log(QStringLiteral("SessionModule.Run_Connect: accepted, session %1").arg(FSessionID), 1);
+            FSession.Grant().WebService = Attr(Node, "webservice");
+        if (FSession.Grant().WebService.isEmpty())
+            FSession.Grant().WebService = QLatin1String(TSessionModule::DefaultWebService);
+        Logger.Log(
+            QStringLiteral("SessionModule.Run_Connect: accepted, session %1").arg(FSession.SessionID()), 1);
 
-        if (FSessionID <= 0) {
-            DisconnectServer();
+        if (FSession.SessionID() <= 0) {
+            FSession.DisconnectServer();
             return;
         }
         if (FileManagerModule)
@@ -234,10 +287,10 @@ void TSessionModule::Run_Connect(const pugi::xml_node &Node)
         // An update without a signature could never be started: fail before downloading.
         if (url.isEmpty() || size <= 0 || FUpdateSignature.isEmpty()) {
             ShowWarning(UpdateFailedText);
-            DisconnectServer();
+            FSession.DisconnectServer();
             return;
         }
-        const QString target = FAppPath + QLatin1String(UpdateFileName);
+        const QString target = FSession.AppPath() + QLatin1String(UpdateFileName);
         auto *worker = new THTTPGetFileThread(
             0, [this](THTTPGetFileThread &Worker) { ClientUpdateEvent(Worker); }, size, 0, 0,
             QStringLiteral("exe"), target, QLatin1String(UpdateFileName), url, 0, 0);
@@ -253,149 +306,146 @@ void TSessionModule::Run_Connect(const pugi::xml_node &Node)
         ShowWarning(reason);
 }
 
-void TSessionModule::ClientUpdateEvent(THTTPGetFileThread &Worker)
+void TSessionProtocol::ClientUpdateEvent(THTTPGetFileThread &Worker)
 {
     Guarded("ClientUpdateEvent", [&] {
         switch (Worker.Status()) {
         case dsStarted:
-            FProgress = 0;
-            OnClientUpdateProgress();
+            FSession.SetProgress(0);
+            FSession.OnClientUpdateProgress();
             break;
         case dsReceiving: {
             const int expected = Worker.URLFileSize();
             const qint64 percent = expected > 0 ? qint64(Worker.Received()) * 100 / expected : 0;
-            FProgress = double(std::clamp<qint64>(percent, 0, 100));
-            OnClientUpdateProgress();
+            FSession.SetProgress(double(std::clamp<qint64>(percent, 0, 100)));
+            FSession.OnClientUpdateProgress();
             break;
         }
         case dsFailed:
-            OnReady();
+            FSession.OnReady();
             ShowWarning(UpdateFailedText);
-            TerminateApplication(false);
+            FSession.TerminateApplication(false);
             break;
         case dsDone: {
-            FProgress = 100;
-            OnClientUpdateProgress();
-            OnReady();
-            const QString path = FAppPath + QLatin1String(UpdateFileName);
+            FSession.SetProgress(100);
+            FSession.OnClientUpdateProgress();
+            FSession.OnReady();
+            const QString path = FSession.AppPath() + QLatin1String(UpdateFileName);
             QFile file(path);
             const bool readable = file.open(QIODevice::ReadOnly);
             const QByteArray bytes = readable ? file.readAll() : QByteArray();
             file.close();
-            const QString key = FSettings->GetString(QLatin1String(TSettingsStore::UpdatePublicKey));
+            const QString key = FSession.Settings().GetString(QLatin1String(TSettingsStore::UpdatePublicKey));
             if (!readable || !cr::UpdateSignature::Verify(bytes, FUpdateSignature, key)) {
                 // A file that fails the check must not stay where it could be started by hand.
                 Logger.Log(QStringLiteral("SessionModule.ClientUpdateEvent: update signature check failed"),
                            1);
                 QFile::remove(path);
                 ShowWarning(UpdateFailedText);
-                TerminateApplication(false);
+                FSession.TerminateApplication(false);
                 break;
             }
             Logger.Log(QStringLiteral("SessionModule.ClientUpdateEvent: starting the verified update"), 1);
             file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            if (!QProcess::startDetached(path, {}, FAppPath))
+            if (!QProcess::startDetached(path, {}, FSession.AppPath()))
                 Logger.Log(QStringLiteral("SessionModule.ClientUpdateEvent: the update could not be started"),
                            1);
             QThread::yieldCurrentThread();
-            TerminateApplication(true);
+            FSession.TerminateApplication(true);
             break;
         }
         }
     });
 }
 
-void TSessionModule::GraphicsUpdateEvent(TDownloadSession &Job)
+void TSessionProtocol::GraphicsUpdateEvent(TDownloadSession &Job)
 {
     Guarded("GraphicsUpdateEvent", [&] {
         switch (Job.Status()) {
         case jsNew:
             break;
         case jsRequested:
-            FProgress = 0;
+            FSession.SetProgress(0);
             break;
         case jsDownloading:
-            FProgress = Job.Percent();
-            OnGraphicsUpdateProgress();
+            FSession.SetProgress(Job.Percent());
+            FSession.OnGraphicsUpdateProgress();
             break;
         case jsFailed:
-            OnReady();
+            FSession.OnReady();
             if (!FGraphicsFailReported) {
                 FGraphicsFailReported = true;
                 ShowWarning(GraphicsFailedText);
-                TerminateApplication(false);
+                FSession.TerminateApplication(false);
             }
             break;
         case jsDone: {
-            if (FProgress > 0) {
-                FProgress = 100;
-                OnGraphicsUpdateProgress();
+            if (FSession.Progress() > 0) {
+                FSession.SetProgress(100);
+                FSession.OnGraphicsUpdateProgress();
             }
             const TDataList &files = Job.Files();
             for (int i = 0; i < files.ChildCount(); ++i) {
                 const TDataList *file = files.GetChild(i);
                 if (file->GetInteger(QStringLiteral("contenttypeid")) == TableViewContentType)
-                    FDefaultMovieName = file->GetString(QStringLiteral("name"));
+                    FSession.Grant().DefaultMovieName = file->GetString(QStringLiteral("name"));
             }
             FSyncCount = 0;
-            FProgress = 0;
-            OnSynchronizing();
+            FSession.SetProgress(0);
+            FSession.OnSynchronizing();
             Logger.Log(QStringLiteral("SessionModule.GraphicsUpdateEvent: system files ready, synchronising"),
                        1);
             if (!ParserModule || !ParserModule->Send_Synchronize())
-                DisconnectServer();
+                FSession.DisconnectServer();
             break;
         }
         }
     });
 }
 
-void TSessionModule::SyncStep()
+void TSessionProtocol::SyncStep()
 {
     Guarded("SyncStep", [this] {
         ++FSyncCount;
         Logger.Log(QStringLiteral("SessionModule.SyncStep %1").arg(FSyncCount), 2);
         if (FSyncCount < SyncSteps) {
-            FProgress = std::round(FSyncCount * 100.0 / SyncSteps);
-            if (OnSynchronizing.IsSet()) {
-                OnClosePictureMessage();
-                OnSynchronizing();
+            FSession.SetProgress(std::round(FSyncCount * 100.0 / SyncSteps));
+            if (FSession.OnSynchronizing.IsSet()) {
+                FSession.OnClosePictureMessage();
+                FSession.OnSynchronizing();
             }
             return;
         }
         FReconnectCount = 0;
-        FProgress = 100;
-        if (OnSynchronizing.IsSet()) {
-            OnClosePictureMessage();
-            OnSynchronizing();
+        FSession.SetProgress(100);
+        if (FSession.OnSynchronizing.IsSet()) {
+            FSession.OnClosePictureMessage();
+            FSession.OnSynchronizing();
         }
         Logger.Log(QStringLiteral("SessionModule: synchronisation complete"), 1);
-        if (FState == ssReconnecting)
-            AutoLogin();
-        if (FState != ssWorking) {
-            SetState(ssWorking);
-            OnConnectionStateChange(true);
-            if (LobbyModule)
-                LobbyModule->RefreshDisplay();
+        if (FSession.State() == ssReconnecting)
+            FSession.AutoLogin();
+        if (FSession.State() != ssWorking) {
+            FSession.SetState(ssWorking);
+            FSession.OnConnectionStateChange(true);
+            FSession.RefreshLobby();
         }
-        if (LobbyModule)
-            LobbyModule->ShowLobby();
-        else
-            OnShowLobby();
-        FProgress = 0;
+        if (!FSession.StartLobby())
+            FSession.OnShowLobby();
+        FSession.SetProgress(0);
         FSyncCount = 0;
-        OnReady();
+        FSession.OnReady();
     });
 }
 
-void TSessionModule::OnSocketDisconnected()
+void TSessionProtocol::OnSocketDisconnected()
 {
     Guarded("OnSocketDisconnected", [this] {
         Logger.Log(QStringLiteral("SessionModule.OnSocketDisconnected"), 2);
-        FSessionID = 0;
+        FSession.Grant().SessionID = 0;
         FSyncCount = 0;
-        FProgress = 0;
-        if (FState == ssDisconnected) {
+        FSession.SetProgress(0);
+        if (FSession.State() == ssDisconnected) {
             // A second report of the same loss: make sure a retry is pending, count nothing.
             if (!FReconnectTimer.isActive()) {
                 FReconnectTimer.setInterval(ReconnectInterval);
@@ -403,58 +453,46 @@ void TSessionModule::OnSocketDisconnected()
             }
             return;
         }
-        if (FState == ssTerminating)
+        if (FSession.State() == ssTerminating)
             return;
-        const TSessionState oldState = FState;
-        SetState(ssDisconnected);
+        const TSessionState oldState = FSession.State();
+        FSession.SetState(ssDisconnected);
         FReconnectTimer.setInterval(ReconnectInterval);
         if (oldState == ssWorking) {
-            OnConnectionStateChange(false);
-            if (LobbyModule)
-                LobbyModule->RefreshDisplay();
-            if (OnConnectionLost()) {
-                OnShowPictureMessage(1);
+            FSession.OnConnectionStateChange(false);
+            FSession.RefreshLobby();
+            if (FSession.OnConnectionLost()) {
+                FSession.OnShowPictureMessage(1);
             }
         }
         ++FReconnectCount;
         if (FReconnectCount >= MaxReconnects) {
-            OnConnectionLost();
+            FSession.OnConnectionLost();
             ShowWarning(UnreachableText);
-            TerminateApplication(false);
+            FSession.TerminateApplication(false);
             return;
         }
         FReconnectTimer.start();
     });
 }
 
-void TSessionModule::ReconnectTimerTimer()
+void TSessionProtocol::ReconnectTimerTimer()
 {
     FReconnectTimer.stop();
     Reconnect();
 }
 
-void TSessionModule::Reconnect()
+void TSessionProtocol::Reconnect()
 {
     Guarded("Reconnect", [this] {
-        SetState(ssReconnecting);
+        FSession.SetState(ssReconnecting);
         InitConnect();
     });
 }
 
-void TSessionModule::ShowServerMessage(const pugi::xml_node &Node)
+void TSessionProtocol::ShowServerMessage(const pugi::xml_node &Node)
 {
     const QString text = Attr(Node, "msg");
     if (!text.isEmpty())
         cr::MessagePresenter().Present(TMessagePresenter::Kind::Info, text, QStringLiteral("Information..."));
-}
-
-void TSessionModule::ShowNetworkStatus()
-{
-    Guarded("ShowNetworkStatus", [this] {
-        QString site = FSettings->GetString(QLatin1String(TSettingsStore::WebSite));
-        while (site.endsWith(QLatin1Char('/')))
-            site.chop(1);
-        if (OpenUrl)
-            OpenUrl(QUrl(site + QStringLiteral("/networkstatus.html")));
-    });
 }

@@ -1,8 +1,8 @@
-#include "core/forms/TConnectingForm.h"
+#include "ui/forms/TConnectingForm.h"
 
 #include "core/TSessionModule.h"
-#include "lobby/forms/TThemeEngineModule.h"
 #include "ui/forms/SkinPicture.h"
+#include "ui/forms/TThemeEngineModule.h"
 
 #include <QCloseEvent>
 #include <QLabel>

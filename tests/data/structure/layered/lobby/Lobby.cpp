@@ -1,0 +1,2 @@
+#include "core/Session.h"
+#include "net/Channel.h"

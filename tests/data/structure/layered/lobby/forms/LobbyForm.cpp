@@ -1,0 +1,2 @@
+#include "lobby/Lobby.h"
+#include "net/Channel.h"

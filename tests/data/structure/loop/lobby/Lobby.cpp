@@ -1,0 +1,1 @@
+#include "lobby/Lobby.h"

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "core/Session.h"
+
+#include <QString>
+
+// #include "net/Channel.h" is commented out: not an include.

@@ -1,0 +1,2 @@
+#include "core/Session.h"
+#include "lobby/Lobby.h"
