@@ -41,6 +41,9 @@ const std::map<QString, QString> &Defaults()
         {QString::fromLatin1(TablePreferences::ShowKeyLabels), QStringLiteral("1")},
         {QString::fromLatin1(TablePreferences::ShowHandName), QStringLiteral("1")},
         {QString::fromLatin1(TablePreferences::ActionAlert), QStringLiteral("front")},
+        {QString::fromLatin1(TablePreferences::WaitForBigBlind), QStringLiteral("1")},
+        {QString::fromLatin1(TablePreferences::AutoPostBlinds), QStringLiteral("1")},
+        {QString::fromLatin1(TablePreferences::TimeBankSound), QStringLiteral("1")},
     };
     return defaults;
 }
@@ -68,8 +71,9 @@ QString TablePreferences::Value(const TDataList &Settings, const char *Name)
 
 const std::vector<const char *> &TablePreferences::ViewOptionNames()
 {
-    static const std::vector<const char *> names{HotkeysSetting, BetPreset1,    BetPreset2,
-                                                 ConfirmAllIn,   ShowKeyLabels, ShowHandName};
+    static const std::vector<const char *> names{HotkeysSetting,  BetPreset1,     BetPreset2,
+                                                 ConfirmAllIn,    ShowKeyLabels,  ShowHandName,
+                                                 WaitForBigBlind, AutoPostBlinds, TimeBankSound};
     return names;
 }
 

@@ -32,6 +32,12 @@ public:
     static constexpr const char *ShowHandName = "ShowHandName";
     // "off", "front" (bring to front and outline) or "outline".
     static constexpr const char *ActionAlert = "ActionAlert";
+    // Cash tables: blinds owed are paid by waiting for the big blind; else posted at once
+    // without asking when AutoPostBlinds is on.
+    static constexpr const char *WaitForBigBlind = "WaitForBigBlind";
+    static constexpr const char *AutoPostBlinds = "AutoPostBlinds";
+    // The time bank's start and the last seconds of the player's turn sound (when sounds are on).
+    static constexpr const char *TimeBankSound = "TimeBankSound";
 
     // The value of a table setting: the stored one, or the default when none is stored.
     static QString Value(const TDataList &Settings, const char *Name);

@@ -11,7 +11,7 @@ namespace cr {
 namespace {
 
 // One row per error; "%1" stands for the decision.
-constexpr std::array<std::pair<EngineError, const char *>, 21> Texts{{
+constexpr std::array<std::pair<EngineError, const char *>, 22> Texts{{
     {EngineError::None, ""},
     {EngineError::NoSuchSeat, "no such seat"},
     {EngineError::NoChipsToSitDown, "a player needs chips to sit down"},
@@ -19,6 +19,7 @@ constexpr std::array<std::pair<EngineError, const char *>, 21> Texts{{
     {EngineError::SeatTaken, "the seat is taken"},
     {EngineError::SeatEmpty, "the seat is empty"},
     {EngineError::AmountNotPositive, "the amount must be positive"},
+    {EngineError::NoBlindsOwed, "no blinds are owed"},
     {EngineError::NoHandInProgress, "no hand is being played"},
     {EngineError::NotSeatsTurn, "it is not this seat's turn"},
     {EngineError::NoPlayerToAct, "no player is to act"},

@@ -19,6 +19,7 @@ enum class EngineError {
     SeatTaken,
     SeatEmpty,
     AmountNotPositive,
+    NoBlindsOwed,
     // Hands and decisions.
     NoHandInProgress,
     NotSeatsTurn,

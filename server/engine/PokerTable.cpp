@@ -78,6 +78,9 @@ EngineError PokerTable::SitDown(int seat, int64_t playerId, const std::string &n
     state.FName = name;
     state.FStack = stack;
     FEvents.emplace_back(ev::PlayerSeated{seat, playerId, name, stack});
+    // A player joining a running game owes a big blind (or waits for it).
+    if (MissedBlindRules() && FButton >= 0)
+        SetOwed(static_cast<size_t>(seat - 1), true, false);
     return EngineError::None;
 }
 
@@ -181,7 +184,6 @@ bool PokerTable::StartHand()
     }
     FHandId = FNextHandId++;
     for (SeatState &seat : FSeats) {
-        const bool play = Eligible(seat);
         const SeatState keep = seat;
         seat = SeatState{};
         seat.FOccupied = keep.FOccupied;
@@ -190,12 +192,13 @@ bool PokerTable::StartHand()
         seat.FStack = keep.FStack;
         seat.FSittingOut = keep.FSittingOut;
         seat.FConnected = keep.FConnected;
-        seat.FInHand = play;
-        if (play)
-            FTimeBank->HandDealt(seat.FPlayerId);
+        seat.FBlinds = keep.FBlinds;
     }
-    FButton =
-        static_cast<int>(NextSeat(FButton < 0 ? FSeats.size() - 1 : static_cast<size_t>(FButton), InHand));
+    std::vector<size_t> posters;
+    PlanDeal(posters);
+    for (const SeatState &seat : FSeats)
+        if (seat.FInHand)
+            FTimeBank->HandDealt(seat.FPlayerId);
     FBoard.clear();
     FStreet = 0;
     FDeck.Shuffle(*FRandom);
@@ -227,8 +230,9 @@ bool PokerTable::StartHand()
             if (i == button)
                 break;
         }
-    // Every "pots" event follows a collection: the antes are in the middle before any blind
-    // is posted, so the bets in front of the seats are never counted twice.
+    PostOwed(posters, true);
+    // Every "pots" event follows a collection: the antes and dead blinds are in the middle before
+    // any live blind is posted, so the bets in front of the seats are never counted twice.
     if (CollectedAmount() > 0)
         FEvents.emplace_back(ev::PotsChanged{CollectedPots()});
     if (!FVariant.FBringIn) {
@@ -240,6 +244,7 @@ bool PokerTable::StartHand()
         const size_t big = NextSeat(small, InHand);
         PostForced(small, FConfig.FSmallBlind, ev::ForcedBetKind::SmallBlind, false);
         PostForced(big, FConfig.FBigBlind, ev::ForcedBetKind::BigBlind, false);
+        PostOwed(posters, false);
     }
     StartStreet();
     Advance();
@@ -420,6 +425,7 @@ void PokerTable::EndHand()
         if (seat.FInHand && seat.FStack == 0)
             FEvents.emplace_back(ev::PlayerBusted{number, seat.FPlayerId});
     }
+    SitOutAfterHand();
 }
 
 // --- Decisions -------------------------------------------------------------------------------

@@ -43,6 +43,11 @@ public:
     EngineError AddChips(int seat, Chips amount);
     // While disconnected, the table checks or folds for the player as soon as the turn comes.
     void SetConnected(int seat, bool connected);
+    // How the player at `seat` pays blinds he owes, and whether he sits out once the hand being
+    // played is over (at once when he is not in it).
+    EngineError SetBlindChoices(int seat, const BlindChoices &choices);
+    // Asked about the blinds he owes, the player posts them at the next hand.
+    EngineError PostOwedBlinds(int seat);
 
     // Hands.
     bool CanStartHand() const;
@@ -91,6 +96,17 @@ private:
     bool Eligible(const SeatState &seat) const;
     size_t NextSeat(size_t from, bool (*test)(const SeatState &)) const;
     void PostForced(size_t index, Chips amount, ev::ForcedBetKind kind, bool toPot);
+    // Missed blinds (PokerTableBlinds.cpp).
+    bool MissedBlindRules() const;
+    // Chooses who is dealt into the hand starting now (FInHand) and the button; `posters` get
+    // the seats dealt in on paying what they owe.
+    void PlanDeal(std::vector<size_t> &posters);
+    void PostOwed(const std::vector<size_t> &posters, bool dead);
+    void MarkMissedBlinds(size_t small, size_t big);
+    void SetOwed(size_t index, bool big, bool small);
+    void SitOutAfterHand();
+    size_t DealtBefore(size_t index) const;
+    std::pair<size_t, size_t> BlindSeats(size_t button) const;
     void StartStreet();
     void DealStreetCards();
     void Advance();
@@ -116,7 +132,9 @@ private:
     bool FHandInProgress = false;
     int64_t FHandId = 0;
     int64_t FNextHandId = 1;
-    int FButton = -1; // seat index
+    int FButton = -1;    // seat index
+    int FLastSmall = -1; // the seats (indexes) that had the blinds in the last hand
+    int FLastBig = -1;
     std::shared_ptr<TimeBank> FTimeBank;
     bool FBankRunning = false; // the current turn draws on the actor's bank
     size_t FStreet = 0;

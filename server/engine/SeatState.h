@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Card.h"
+#include "SeatBlinds.h"
 #include "TableConfig.h"
 
 #include <string>
@@ -18,6 +19,7 @@ struct SeatState {
     bool FSittingOut = false;
     bool FConnected = true;
     bool FLeaving = false; // stood up during a hand; the seat frees when the hand ends
+    SeatBlinds FBlinds;    // cash tables: blinds owed and how the player pays them
 
     // The current hand.
     bool FInHand = false;

@@ -36,6 +36,9 @@ struct TableConfig {
     TimeBankRules FTimeBank;
     // A player who runs out of time and has to fold sits out from the next hand.
     bool FSitOutOnTimeOut = true;
+    // Cash-game blinds: a player who sat out while the blinds passed, or who sits down at a
+    // running table, owes them before being dealt in. Tournaments deal every seated player in.
+    bool FMissedBlinds = true;
     // Players who cannot win anything at showdown muck instead of showing (unless an all-in
     // is involved, when every hand is turned up).
     bool FMuckLosers = true;

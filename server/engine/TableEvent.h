@@ -54,7 +54,7 @@ struct HandStarted {
     std::vector<SeatStack> FPlayers;
 };
 
-enum class ForcedBetKind : uint8_t { SmallBlind, BigBlind, Ante };
+enum class ForcedBetKind : uint8_t { SmallBlind, BigBlind, Ante, DeadSmallBlind };
 
 struct ForcedBet {
     int FSeat = 0;
@@ -141,6 +141,14 @@ struct TimeBankStarted {
     int FSeconds = 0;
 };
 
+// What a seat owes in blinds changed, or whether its player waits for the big blind.
+struct BlindsOwed {
+    int FSeat = 0;
+    Chips FBigBlind = 0;  // a live big blind owed, 0 none
+    Chips FDeadBlind = 0; // a dead small blind owed, 0 none
+    bool FWaitForBigBlind = false;
+};
+
 struct PlayerBusted {
     int FSeat = 0;
     int64_t FPlayerId = 0;
@@ -152,6 +160,6 @@ using TableEvent =
     std::variant<ev::PlayerSeated, ev::PlayerLeft, ev::SitOutChanged, ev::StackChanged, ev::HandStarted,
                  ev::ForcedBet, ev::CardsDealt, ev::ActionRequired, ev::ActionTaken, ev::BetReturned,
                  ev::StreetStarted, ev::PotsChanged, ev::HandShown, ev::HandMucked, ev::PotAwarded,
-                 ev::HandFinished, ev::PlayerBusted, ev::TimeBankStarted>;
+                 ev::HandFinished, ev::PlayerBusted, ev::TimeBankStarted, ev::BlindsOwed>;
 
 } // namespace cr

@@ -32,6 +32,8 @@ const char *ForcedName(ev::ForcedBetKind kind)
         return "bb";
     case ev::ForcedBetKind::Ante:
         return "ante";
+    case ev::ForcedBetKind::DeadSmallBlind:
+        break;
     }
     return "dead";
 }
@@ -245,6 +247,12 @@ void GameMessages::AppendEvent(pugi::xml_node parent, const TableEvent &event, i
                 pugi::xml_node n = parent.append_child("timebank");
                 Set(n, "seat", e.FSeat);
                 Set(n, "time", e.FSeconds);
+            } else if constexpr (std::is_same_v<T, ev::BlindsOwed>) {
+                pugi::xml_node n = parent.append_child("blinds");
+                Set(n, "seat", e.FSeat);
+                SetAmount(n, "owe", e.FBigBlind);
+                SetAmount(n, "dead", e.FDeadBlind);
+                Set(n, "waitbb", e.FWaitForBigBlind ? "1" : "0");
             } else {
                 static_assert(std::is_same_v<T, ev::PlayerBusted>, "every event needs a message");
             }
@@ -298,6 +306,12 @@ void GameMessages::AppendSnapshot(pugi::xml_node parent, const char *name, const
         Set(e, "up", cards ? UpFlags(seat.FUp) : std::string());
         Set(e, "avatar", face.Avatar);
         Set(e, "city", face.City);
+        // Blinds owed: only at a seat that owes some.
+        if (const SeatBlinds &blinds = seat.FBlinds; blinds.Owes()) {
+            SetAmount(e, "owe", blinds.FOwesBig ? c.FBigBlind : 0);
+            SetAmount(e, "dead", blinds.FOwesSmall ? c.FSmallBlind : 0);
+            Set(e, "waitbb", blinds.FWaitForBigBlind ? "1" : "0");
+        }
     }
     if (live) {
         AppendPots(s, table.CollectedPots());

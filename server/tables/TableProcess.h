@@ -173,6 +173,9 @@ private:
     void Sit(const TableRequester &who, pugi::xml_node action);
     void Stand(const TableRequester &who, pugi::xml_node action);
     void SitOut(const TableRequester &who, pugi::xml_node action);
+    void PlayerOptions(const TableRequester &who, pugi::xml_node action);
+    void ApplyPlayerOptions(int seat, pugi::xml_node action);
+    void PostBlinds(const TableRequester &who, pugi::xml_node action);
     void Act(const TableRequester &who, pugi::xml_node action);
     void AddChips(const TableRequester &who, pugi::xml_node action);
     void Chat(const TableRequester &who, pugi::xml_node action);

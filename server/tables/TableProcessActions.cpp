@@ -46,6 +46,8 @@ const std::map<std::string, TableProcess::Handler, std::less<>> &TableProcess::H
         {"sit", &TableProcess::Sit},
         {"stand", &TableProcess::Stand},
         {"sitout", &TableProcess::SitOut},
+        {"playeroptions", &TableProcess::PlayerOptions},
+        {"postblinds", &TableProcess::PostBlinds},
         {"act", &TableProcess::Act},
         {"addchips", &TableProcess::AddChips},
         {"chat", &TableProcess::Chat},
@@ -248,6 +250,7 @@ void TableProcess::Sit(const TableRequester &who, pugi::xml_node action)
         FSeats.erase(seat);
         throw Refusal{SeatTaken, ErrorText(error)};
     }
+    ApplyPlayerOptions(seat, action);
     FBroadcast.Watch(who.ConnectionId, who.UserId);
     SaveSeats();
     Log("user " + std::to_string(who.UserId) + " sat at seat " + std::to_string(seat) + " with " +
@@ -266,6 +269,33 @@ void TableProcess::SitOut(const TableRequester &who, pugi::xml_node action)
 {
     const int seat = RequireSeat(who);
     FTable->SetSittingOut(seat, std::strcmp(action.attribute("value").value(), "1") == 0);
+}
+
+void TableProcess::PlayerOptions(const TableRequester &who, pugi::xml_node action)
+{
+    ApplyPlayerOptions(RequireSeat(who), action);
+}
+
+void TableProcess::ApplyPlayerOptions(int seat, pugi::xml_node action)
+{
+    // An attribute left out keeps the seat's choice.
+    const SeatBlinds &now = FTable->Seat(seat).FBlinds;
+    const auto flag = [&](const char *name, bool current) {
+        const pugi::xml_attribute a = action.attribute(name);
+        return a ? std::strcmp(a.value(), "1") == 0 : current;
+    };
+    BlindChoices choices;
+    choices.FWaitForBigBlind = flag("waitbb", now.FWaitForBigBlind);
+    choices.FAutoPost = flag("autopost", now.FAutoPost);
+    choices.FSitOutNextHand = flag("sitoutnext", now.FSitOutNextHand);
+    if (const EngineError error = FTable->SetBlindChoices(seat, choices); error != EngineError::None)
+        throw Refusal{NotSeated, ErrorText(error)};
+}
+
+void TableProcess::PostBlinds(const TableRequester &who, pugi::xml_node)
+{
+    if (FTable->PostOwedBlinds(RequireSeat(who)) != EngineError::None)
+        throw Refusal{BadAction, "You owe no blinds."};
 }
 
 void TableProcess::AddChips(const TableRequester &who, pugi::xml_node action)

@@ -24,6 +24,9 @@ TableConfig TournamentPlay::ConfigFor(const Settings &settings, const BlindLevel
     c.FTurnSeconds = settings.TurnSeconds;
     // A tournament player who times out keeps being dealt in (and blinded away).
     c.FSitOutOnTimeOut = false;
+    // Every seated player is dealt in: a player moved to another table plays his next hand there
+    // whatever the blinds' place, and nobody owes missed blinds.
+    c.FMissedBlinds = false;
     c.FSmallBlind = level.SmallBlind * u;
     c.FBigBlind = level.BigBlind * u;
     c.FAnte = level.Ante * u;

@@ -5,6 +5,7 @@ import { actionButtons, betLimits, sliderStep } from './betting.js';
 import { allPresets } from './presets.js';
 import { tableAmount } from './money.js';
 import { mySeat, isReplay } from './state.js';
+import { blindControls } from './blinds.js';
 
 // Decisions can be chosen ahead while the player is in a hand that still has betting to come.
 export function canPreAct(t, me) {
@@ -15,7 +16,7 @@ export function canPreAct(t, me) {
 
 export function controlsModel(state) {
   const t = state.table;
-  const model = { mode: 'none', buttons: [], seatButtons: [], preActions: [], message: '', slider: null, presets: [] };
+  const model = { mode: 'none', buttons: [], seatButtons: [], preActions: [], message: '', slider: null, presets: [], blindBoxes: [] };
   if (!t) {
     model.message = state.closing ? '' : 'Waiting for the table…';
     return model;
@@ -45,6 +46,7 @@ export function controlsModel(state) {
       model.slider = { min: limits.min, max: limits.max, step: sliderStep(t), type: raise.type };
       model.presets = t.limit === 'fl' ? [] : allPresets(t, turn, state.options);
     }
+    blindControls(state, model);
     return model;
   }
   if (me > 0) {
@@ -72,6 +74,8 @@ export function controlsModel(state) {
     if (seat.state === 'sitout') model.message = 'You are sitting out.';
     if (!t.tournament && seat.stack === 0 && seat.state !== 'active' && seat.state !== 'allin') {
       model.message = 'You are out of chips.';
+    } else {
+      blindControls(state, model);
     }
     return model;
   }

@@ -9,6 +9,7 @@ import {
   turnFromElement, potFromElement, addHistory, addChat, setNotice, requestAvatar, sendAction,
 } from './state.js';
 import { onTimeBank, askAttention } from './timebank.js';
+import { onBlinds, resendChoices, sittingOutNow } from './blinds.js';
 
 const money = (ctx, cents) => tableAmount(cents, ctx.state.table);
 const seatName = (ctx, n) => {
@@ -84,6 +85,7 @@ function onSnapshot(ctx, el) {
   send(ctx, 'getuserbalance', { id: String(state.table.currency) });
   send(ctx, 'waitingliststatus');
   for (const seat of Object.values(state.table.seatMap)) requestAvatar(ctx, seat);
+  resendChoices(ctx);
   if (state.table.turn) onTurnStarted(ctx);
 }
 
@@ -138,8 +140,10 @@ function askBalance(ctx) {
 function onSitOut(ctx, el) {
   const seat = ctx.state.table && ctx.state.table.seatMap[attrInt(el, 'seat')];
   if (!seat) return;
-  if (attrFlag(el, 'value')) seat.state = 'sitout';
-  else if (seat.state === 'sitout') seat.state = 'waiting';
+  if (attrFlag(el, 'value')) {
+    seat.state = 'sitout';
+    if (seat.n === mySeat(ctx.state)) sittingOutNow(ctx.state);
+  } else if (seat.state === 'sitout') seat.state = 'waiting';
 }
 
 function onStack(ctx, el) {
@@ -522,6 +526,7 @@ export const GAME_HANDLERS = {
   sit: onSit,
   stand: onStand,
   sitout: onSitOut,
+  blinds: onBlinds,
   stack: onStack,
   rebuy: onRebuy,
   handstart: onHandStart,

@@ -2,6 +2,7 @@
 // messages for the client (game actions for the server, or requests the client serves itself).
 
 import { HUD_INTENTS } from './hud.js';
+import { BLIND_INTENTS, choiceAttrs } from './blinds.js';
 import { wireAmount } from './money.js';
 import { clone, send, sendAction, isReplay, mySeat, setNotice } from './state.js';
 import { betLimits, clampBet, sliderStep } from './betting.js';
@@ -92,7 +93,7 @@ function sit(ctx, { amount }) {
   }
   buyIn.amount = value;
   buyIn.pending = true;
-  sendAction(ctx, 'sit', { seat: String(buyIn.seat), amount: wireAmount(value) });
+  sendAction(ctx, 'sit', { seat: String(buyIn.seat), amount: wireAmount(value), ...choiceAttrs(state, false) });
 }
 
 function cancelBuyIn(ctx) {
@@ -265,6 +266,7 @@ function simple(name, attrs = () => ({})) {
 
 export const INTENTS = {
   ...HUD_INTENTS,
+  ...BLIND_INTENTS,
   openBuyIn,
   openRebuy,
   sit,

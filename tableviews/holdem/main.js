@@ -110,6 +110,14 @@ function renderControls() {
     .map((b) => `<button class="chrome" data-intent="${b.intent}" data-args="${esc(JSON.stringify(b.args || {}))}">${esc(b.label)}</button>`)
     .join('');
   setHtml($('seatControls'), `<span class="hint">${esc(model.message)}</span>${seatButtons}`);
+  toggle($('blindBoxes'), model.blindBoxes.length > 0);
+  setHtml($('blindBoxes'), model.blindBoxes
+    .map((b) => `<label><input type="checkbox" data-blind="${b.name}"${b.checked ? ' checked' : ''}> ${esc(b.label)}</label>`)
+    .join(''));
+  for (const box of $('blindBoxes').querySelectorAll('input[data-blind]')) {
+    const want = model.blindBoxes.find((b) => b.name === box.dataset.blind);
+    if (want && box.checked !== want.checked) box.checked = want.checked;
+  }
 }
 
 function renderDialogs(now) {
@@ -335,6 +343,10 @@ function wireEvents() {
     });
   }
   $('autoRebuy').addEventListener('change', () => act('autoRebuy', { value: $('autoRebuy').checked }));
+  $('blindBoxes').addEventListener('change', (ev) => {
+    const box = ev.target.closest('input[data-blind]');
+    if (box) act('blindChoice', { name: box.dataset.blind, value: box.checked });
+  });
   window.addEventListener('resize', fitStage);
   wireKeys({
     state: () => state,

@@ -98,7 +98,10 @@ function seatHtml(state, table, seat, pos, now, me) {
     ? `<button class="noteicon${state.notes[seat.userid] ? ' has' : ''}" data-notes="${seat.userid}" title="Notes about ${esc(seat.name)}">&#9998;</button>`
     : '';
   const timer = acting ? turnTimerHtml(turn, now) : '';
-  const status = seat.state === 'sitout' ? 'Sitting out' : seat.state === 'allin' ? 'All-in' : tableAmount(seat.stack, table);
+  const status = seat.state === 'sitout' ? 'Sitting out'
+    : seat.state === 'allin' ? 'All-in'
+      : seat.state === 'waiting' && seat.waitbb ? 'Waiting for BB'
+        : tableAmount(seat.stack, table);
   const tag = seat.action && seat.action !== 'allin' && !acting ? `<div class="actiontag ${esc(seat.action)}">${esc(actionWord(seat.action))}</div>` : '';
   let shown = '';
   if (seat.won > 0) shown += `<div class="wonlabel">Wins ${esc(tableAmount(seat.won, table))}</div>`;

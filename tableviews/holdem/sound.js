@@ -6,6 +6,7 @@ import { seatPositions, STAGE } from './games.js';
 import { mySeat } from './state.js';
 
 let audio = null;
+const CLOCK_SOUNDS = new Set(['timebank', 'hurry']);
 
 // The sounds a batch of effects makes: none when sounds are off; each placed left or right by
 // where its seat sits on the screen, mirrored when the player reversed the stereo channels.
@@ -13,8 +14,10 @@ export function soundsToPlay(state, events) {
   if (state.options.EnableSounds !== '1') return [];
   const positions = state.table ? seatPositions(state.table.seats, mySeat(state)) : {};
   const flip = state.options.ReverseStereoPanning === '1' ? -1 : 1;
+  // The time bank's start and the last seconds have a switch of their own.
+  const clock = state.options.TimeBankSound !== '0';
   return events
-    .filter((e) => e.kind === 'sound' && SOUNDS[e.name])
+    .filter((e) => e.kind === 'sound' && SOUNDS[e.name] && (clock || !CLOCK_SOUNDS.has(e.name)))
     .map((e) => {
       const pos = e.seat && positions[e.seat];
       const pan = pos ? ((pos.x - STAGE.width / 2) / (STAGE.width / 2)) * 0.8 * flip : 0;

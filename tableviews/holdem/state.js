@@ -20,6 +20,11 @@ export const DEFAULT_OPTIONS = {
   ChatMode: '2',
   // "Leave" while seated with chips asks first; "0" leaves at once.
   ConfirmLeave: '1',
+  // Cash tables: blinds owed are paid by waiting for the big blind, else posted at once.
+  WaitForBigBlind: '1',
+  AutoPostBlinds: '1',
+  // The time bank's start and the last seconds of the player's turn sound (with EnableSounds).
+  TimeBankSound: '1',
 };
 
 export function createState() {
@@ -58,6 +63,8 @@ export function createState() {
     buyIn: null,
     confirm: null,
     preAction: null,
+    // The blind choices the player changed at this table (blinds.js).
+    blindChoices: null,
     turnCount: 0,
   };
 }
@@ -127,6 +134,10 @@ export function seatFromElement(el, n) {
     shown: null,
     won: 0,
     bubble: null,
+    // Blinds owed (cash tables): a live big blind, a dead small blind; waiting for the big blind.
+    owe: Math.max(0, attrAmount(el, 'owe')),
+    dead: Math.max(0, attrAmount(el, 'dead')),
+    waitbb: attrFlag(el, 'waitbb'),
   };
 }
 

@@ -416,6 +416,11 @@ const DEFAULT_OPTIONS = {
   ChatMode: '2',
   // "Leave" while seated with chips asks first; "0" leaves at once.
   ConfirmLeave: '1',
+  // Cash tables: blinds owed are paid by waiting for the big blind, else posted at once.
+  WaitForBigBlind: '1',
+  AutoPostBlinds: '1',
+  // The time bank's start and the last seconds of the player's turn sound (with EnableSounds).
+  TimeBankSound: '1',
 };
 
 function createState() {
@@ -454,6 +459,8 @@ function createState() {
     buyIn: null,
     confirm: null,
     preAction: null,
+    // The blind choices the player changed at this table (blinds.js).
+    blindChoices: null,
     turnCount: 0,
   };
 }
@@ -523,6 +530,10 @@ function seatFromElement(el, n) {
     shown: null,
     won: 0,
     bubble: null,
+    // Blinds owed (cash tables): a live big blind, a dead small blind; waiting for the big blind.
+    owe: Math.max(0, attrAmount(el, 'owe')),
+    dead: Math.max(0, attrAmount(el, 'dead')),
+    waitbb: attrFlag(el, 'waitbb'),
   };
 }
 
@@ -865,6 +876,101 @@ function betPosition(pos, own = false) {
 return { GAMES, gameKey, gameInfo, LIMIT_TITLE, stageOfStreet, isPastFirstRound, STAGE, seatPositions, betPosition };
 })();
 
+// ---- blinds.js
+modules['blinds.js'] = (() => {
+// Blinds owed at a cash table and the player's three choices about them: "Sit out next hand",
+// "Wait for big blind" and "Post blinds automatically". The last two start from the player's
+// settings (the client's options) and may be changed at each table; the server keeps what each
+// seat owes and tells everyone ("blinds").
+
+const { attrInt, attrAmount, attrFlag, sendAction, isReplay, mySeat } = modules['state.js'];
+const { tableAmount } = modules['money.js'];
+// The choices at this table: those the player changed here, else the settings.
+function blindChoices(state) {
+  const chosen = state.blindChoices || {};
+  return {
+    waitbb: chosen.waitbb !== undefined ? chosen.waitbb : state.options.WaitForBigBlind !== '0',
+    autopost: chosen.autopost !== undefined ? chosen.autopost : state.options.AutoPostBlinds !== '0',
+    sitoutnext: !!chosen.sitoutnext,
+  };
+}
+
+const flag = (on) => (on ? '1' : '0');
+
+// The choices as the "sit" and "playeroptions" actions carry them.
+function choiceAttrs(state, withSitOut = true) {
+  const c = blindChoices(state);
+  const attrs = { waitbb: flag(c.waitbb), autopost: flag(c.autopost) };
+  if (withSitOut) attrs.sitoutnext = flag(c.sitoutnext);
+  return attrs;
+}
+
+function cashSeat(state) {
+  const t = state.table;
+  const me = mySeat(state);
+  return t && !t.tournament && !isReplay(state) && me > 0 ? t.seatMap[me] : null;
+}
+
+// Tells the server the choices again (after a snapshot: a reconnection or a fresh table).
+function resendChoices(ctx) {
+  if (cashSeat(ctx.state)) sendAction(ctx, 'playeroptions', choiceAttrs(ctx.state));
+}
+
+// "blinds": what a seat owes changed, or whether its player waits for the big blind.
+function onBlinds(ctx, el) {
+  const seat = ctx.state.table && ctx.state.table.seatMap[attrInt(el, 'seat')];
+  if (!seat) return;
+  seat.owe = Math.max(0, attrAmount(el, 'owe'));
+  seat.dead = Math.max(0, attrAmount(el, 'dead'));
+  seat.waitbb = attrFlag(el, 'waitbb');
+}
+
+// The player sat out: "sit out next hand" has done its work.
+function sittingOutNow(state) {
+  if (state.blindChoices) state.blindChoices.sitoutnext = false;
+}
+
+const CHOICES = ['sitoutnext', 'waitbb', 'autopost'];
+
+function blindChoice(ctx, { name, value }) {
+  if (!CHOICES.includes(name) || !cashSeat(ctx.state)) return;
+  ctx.state.blindChoices = { ...blindChoices(ctx.state), [name]: !!value };
+  sendAction(ctx, 'playeroptions', choiceAttrs(ctx.state));
+}
+
+function postBlinds(ctx) {
+  const seat = cashSeat(ctx.state);
+  if (seat && (seat.owe > 0 || seat.dead > 0)) sendAction(ctx, 'postblinds');
+}
+
+const BLIND_INTENTS = { blindChoice, postBlinds };
+
+// The check boxes by the action bar, and what the seat line says about blinds owed.
+function blindControls(state, model) {
+  const seat = cashSeat(state);
+  if (!seat) return;
+  const c = blindChoices(state);
+  model.blindBoxes = [
+    { name: 'sitoutnext', label: 'Sit out next hand', checked: c.sitoutnext },
+    { name: 'waitbb', label: 'Wait for big blind', checked: c.waitbb },
+    { name: 'autopost', label: 'Post blinds automatically', checked: c.autopost },
+  ];
+  const owed = (seat.owe || 0) + (seat.dead || 0);
+  if (owed <= 0 || seat.state === 'sitout' || seat.state === 'active' || seat.state === 'allin') return;
+  const t = state.table;
+  const amount = tableAmount(owed, t);
+  if (c.waitbb) {
+    model.message = 'Waiting for the big blind.';
+  } else if (c.autopost) {
+    model.message = `You post ${amount} in blinds at the next hand you can join.`;
+  } else {
+    model.message = `You owe ${amount} in blinds: post them or wait for the big blind.`;
+    model.seatButtons.unshift({ intent: 'postBlinds', label: `Post ${amount}` });
+  }
+}
+return { blindChoices, choiceAttrs, resendChoices, onBlinds, sittingOutNow, BLIND_INTENTS, blindControls };
+})();
+
 // ---- gamemsg.js
 modules['gamemsg.js'] = (() => {
 // The game messages of the server (the children of a "gaaction"): each updates the table, the
@@ -875,6 +981,7 @@ const { parseCards, parseUp } = modules['cards.js'];
 const { tableAmount } = modules['money.js'];
 const { attrInt, attrStr, attrAmount, attrFlag, send, effect, isReplay, mySeat, seatFromElement, turnFromElement, potFromElement, addHistory, addChat, setNotice, requestAvatar, sendAction } = modules['state.js'];
 const { onTimeBank, askAttention } = modules['timebank.js'];
+const { onBlinds, resendChoices, sittingOutNow } = modules['blinds.js'];
 const money = (ctx, cents) => tableAmount(cents, ctx.state.table);
 const seatName = (ctx, n) => {
   const s = ctx.state.table && ctx.state.table.seatMap[n];
@@ -949,6 +1056,7 @@ function onSnapshot(ctx, el) {
   send(ctx, 'getuserbalance', { id: String(state.table.currency) });
   send(ctx, 'waitingliststatus');
   for (const seat of Object.values(state.table.seatMap)) requestAvatar(ctx, seat);
+  resendChoices(ctx);
   if (state.table.turn) onTurnStarted(ctx);
 }
 
@@ -1003,8 +1111,10 @@ function askBalance(ctx) {
 function onSitOut(ctx, el) {
   const seat = ctx.state.table && ctx.state.table.seatMap[attrInt(el, 'seat')];
   if (!seat) return;
-  if (attrFlag(el, 'value')) seat.state = 'sitout';
-  else if (seat.state === 'sitout') seat.state = 'waiting';
+  if (attrFlag(el, 'value')) {
+    seat.state = 'sitout';
+    if (seat.n === mySeat(ctx.state)) sittingOutNow(ctx.state);
+  } else if (seat.state === 'sitout') seat.state = 'waiting';
 }
 
 function onStack(ctx, el) {
@@ -1387,6 +1497,7 @@ const GAME_HANDLERS = {
   sit: onSit,
   stand: onStand,
   sitout: onSitOut,
+  blinds: onBlinds,
   stack: onStack,
   rebuy: onRebuy,
   handstart: onHandStart,
@@ -1832,6 +1943,7 @@ const { actionButtons, betLimits, sliderStep } = modules['betting.js'];
 const { allPresets } = modules['presets.js'];
 const { tableAmount } = modules['money.js'];
 const { mySeat, isReplay } = modules['state.js'];
+const { blindControls } = modules['blinds.js'];
 // Decisions can be chosen ahead while the player is in a hand that still has betting to come.
 function canPreAct(t, me) {
   const seat = t.seatMap[me];
@@ -1841,7 +1953,7 @@ function canPreAct(t, me) {
 
 function controlsModel(state) {
   const t = state.table;
-  const model = { mode: 'none', buttons: [], seatButtons: [], preActions: [], message: '', slider: null, presets: [] };
+  const model = { mode: 'none', buttons: [], seatButtons: [], preActions: [], message: '', slider: null, presets: [], blindBoxes: [] };
   if (!t) {
     model.message = state.closing ? '' : 'Waiting for the table…';
     return model;
@@ -1871,6 +1983,7 @@ function controlsModel(state) {
       model.slider = { min: limits.min, max: limits.max, step: sliderStep(t), type: raise.type };
       model.presets = t.limit === 'fl' ? [] : allPresets(t, turn, state.options);
     }
+    blindControls(state, model);
     return model;
   }
   if (me > 0) {
@@ -1898,6 +2011,8 @@ function controlsModel(state) {
     if (seat.state === 'sitout') model.message = 'You are sitting out.';
     if (!t.tournament && seat.stack === 0 && seat.state !== 'active' && seat.state !== 'allin') {
       model.message = 'You are out of chips.';
+    } else {
+      blindControls(state, model);
     }
     return model;
   }
@@ -1920,6 +2035,7 @@ modules['intents.js'] = (() => {
 // messages for the client (game actions for the server, or requests the client serves itself).
 
 const { HUD_INTENTS } = modules['hud.js'];
+const { BLIND_INTENTS, choiceAttrs } = modules['blinds.js'];
 const { wireAmount } = modules['money.js'];
 const { clone, send, sendAction, isReplay, mySeat, setNotice } = modules['state.js'];
 const { betLimits, clampBet, sliderStep } = modules['betting.js'];
@@ -2009,7 +2125,7 @@ function sit(ctx, { amount }) {
   }
   buyIn.amount = value;
   buyIn.pending = true;
-  sendAction(ctx, 'sit', { seat: String(buyIn.seat), amount: wireAmount(value) });
+  sendAction(ctx, 'sit', { seat: String(buyIn.seat), amount: wireAmount(value), ...choiceAttrs(state, false) });
 }
 
 function cancelBuyIn(ctx) {
@@ -2182,6 +2298,7 @@ function simple(name, attrs = () => ({})) {
 
 const INTENTS = {
   ...HUD_INTENTS,
+  ...BLIND_INTENTS,
   openBuyIn,
   openRebuy,
   sit,
@@ -2329,7 +2446,10 @@ function seatHtml(state, table, seat, pos, now, me) {
     ? `<button class="noteicon${state.notes[seat.userid] ? ' has' : ''}" data-notes="${seat.userid}" title="Notes about ${esc(seat.name)}">&#9998;</button>`
     : '';
   const timer = acting ? turnTimerHtml(turn, now) : '';
-  const status = seat.state === 'sitout' ? 'Sitting out' : seat.state === 'allin' ? 'All-in' : tableAmount(seat.stack, table);
+  const status = seat.state === 'sitout' ? 'Sitting out'
+    : seat.state === 'allin' ? 'All-in'
+      : seat.state === 'waiting' && seat.waitbb ? 'Waiting for BB'
+        : tableAmount(seat.stack, table);
   const tag = seat.action && seat.action !== 'allin' && !acting ? `<div class="actiontag ${esc(seat.action)}">${esc(actionWord(seat.action))}</div>` : '';
   let shown = '';
   if (seat.won > 0) shown += `<div class="wonlabel">Wins ${esc(tableAmount(seat.won, table))}</div>`;
@@ -2467,6 +2587,7 @@ modules['sound.js'] = (() => {
 const { seatPositions, STAGE } = modules['games.js'];
 const { mySeat } = modules['state.js'];
 let audio = null;
+const CLOCK_SOUNDS = new Set(['timebank', 'hurry']);
 
 // The sounds a batch of effects makes: none when sounds are off; each placed left or right by
 // where its seat sits on the screen, mirrored when the player reversed the stereo channels.
@@ -2474,8 +2595,10 @@ function soundsToPlay(state, events) {
   if (state.options.EnableSounds !== '1') return [];
   const positions = state.table ? seatPositions(state.table.seats, mySeat(state)) : {};
   const flip = state.options.ReverseStereoPanning === '1' ? -1 : 1;
+  // The time bank's start and the last seconds have a switch of their own.
+  const clock = state.options.TimeBankSound !== '0';
   return events
-    .filter((e) => e.kind === 'sound' && SOUNDS[e.name])
+    .filter((e) => e.kind === 'sound' && SOUNDS[e.name] && (clock || !CLOCK_SOUNDS.has(e.name)))
     .map((e) => {
       const pos = e.seat && positions[e.seat];
       const pan = pos ? ((pos.x - STAGE.width / 2) / (STAGE.width / 2)) * 0.8 * flip : 0;
@@ -3159,6 +3282,14 @@ function renderControls() {
     .map((b) => `<button class="chrome" data-intent="${b.intent}" data-args="${esc(JSON.stringify(b.args || {}))}">${esc(b.label)}</button>`)
     .join('');
   setHtml($('seatControls'), `<span class="hint">${esc(model.message)}</span>${seatButtons}`);
+  toggle($('blindBoxes'), model.blindBoxes.length > 0);
+  setHtml($('blindBoxes'), model.blindBoxes
+    .map((b) => `<label><input type="checkbox" data-blind="${b.name}"${b.checked ? ' checked' : ''}> ${esc(b.label)}</label>`)
+    .join(''));
+  for (const box of $('blindBoxes').querySelectorAll('input[data-blind]')) {
+    const want = model.blindBoxes.find((b) => b.name === box.dataset.blind);
+    if (want && box.checked !== want.checked) box.checked = want.checked;
+  }
 }
 
 function renderDialogs(now) {
@@ -3384,6 +3515,10 @@ function wireEvents() {
     });
   }
   $('autoRebuy').addEventListener('change', () => act('autoRebuy', { value: $('autoRebuy').checked }));
+  $('blindBoxes').addEventListener('change', (ev) => {
+    const box = ev.target.closest('input[data-blind]');
+    if (box) act('blindChoice', { name: box.dataset.blind, value: box.checked });
+  });
   window.addEventListener('resize', fitStage);
   wireKeys({
     state: () => state,

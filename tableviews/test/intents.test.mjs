@@ -23,7 +23,7 @@ test('sitting down: login first, then buy-in within the limits and the balance',
     ['below the minimum', 3900, []],
     ['above the maximum', 20100, []],
     ['above the balance', 16000, []],
-    ['inside', 10050, ['<gaaction><sit seat="2" amount="100.50"/></gaaction>']],
+    ['inside', 10050, ['<gaaction><sit seat="2" amount="100.50" waitbb="1" autopost="1"/></gaaction>']],
   ];
   for (const [label, amount, expected] of rows) assert.deepEqual(out(open.state, 'sit', { amount }), expected, label);
   const sat = perform(open.state, 'sit', { amount: 4000 });
@@ -121,5 +121,5 @@ test('a tournament seat cannot be taken or left from the view; a balance in anot
   const other = play([LOGGED, TABLE, '<getuserbalance id="1" value="5.0000" reserved="0" sign="$"/>']).state;
   const open = perform(other, 'openBuyIn', { seat: 2 });
   assert.equal(open.state.buyIn.amount, 20000);
-  assert.deepEqual(perform(open.state, 'sit', { amount: 20000 }).out, ['<gaaction><sit seat="2" amount="200"/></gaaction>']);
+  assert.deepEqual(perform(open.state, 'sit', { amount: 20000 }).out, ['<gaaction><sit seat="2" amount="200" waitbb="1" autopost="1"/></gaaction>']);
 });

@@ -85,7 +85,7 @@ describe('table page', { concurrency: 4 }, () => {
   test('a watching player takes a free seat with the default buy-in', { skip, timeout: 120000 }, async () => {
     const r = await playScript(port, 'watch-and-sit.txt');
     assert.equal(r.error, '');
-    assert.ok(r.sent.includes('<gaaction><sit seat="5" amount="64.50"/></gaaction>'));
+    assert.ok(r.sent.includes('<gaaction><sit seat="5" amount="64.50" waitbb="1" autopost="1"/></gaaction>'));
     assert.ok(r.sent.includes('<sitdown/>'));
     assert.equal(r.seats.find((s) => s.seat === 5).name, 'watcher');
   });

@@ -126,6 +126,8 @@ TEST(TimeBankAtTheTable, RefillsPerHandsDealtAndSurvivesASeatChange)
 {
     TableConfig config = HoldemConfig(LimitType::NoLimit, 3);
     config.FTimeBank = {10, 5, 2, 30};
+    // The player who sits down again is dealt in at once (no big blind to wait for).
+    config.FMissedBlinds = false;
     TableHarness h(config);
     h.Seat({100, 100, 100});
     h.Start();

@@ -1,6 +1,7 @@
 #include "tables/forms/TableOptionsPage.h"
 
 #include "core/TDataList.h"
+#include "tables/TableHud.h"
 #include "tables/TableLayout.h"
 #include "tables/TablePreferences.h"
 
@@ -20,6 +21,19 @@ namespace {
 QString Flag(bool On)
 {
     return On ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// A switch is on unless "0" is stored (a setting never stored reads as on).
+bool On(const TDataList &Settings, const char *Name)
+{
+    return Settings.GetString(QLatin1String(Name)) != QLatin1String("0");
+}
+
+QCheckBox *Box(const char *Name, const QString &Caption, QWidget *Parent)
+{
+    auto *box = new QCheckBox(Caption, Parent);
+    box->setObjectName(QLatin1String(Name));
+    return box;
 }
 
 } // namespace
@@ -68,9 +82,38 @@ TableOptionsPage::TableOptionsPage(QWidget *parent) : OptionsPage(parent)
     playForm->addRow(QStringLiteral("My bet preset 1:"), Preset1);
     playForm->addRow(QStringLiteral("My bet preset 2:"), Preset2);
 
+    auto *blinds = new QGroupBox(QStringLiteral("Blinds at cash tables"), this);
+    auto *blindForm = new QVBoxLayout(blinds);
+    WaitForBigBlind = Box(TablePreferences::WaitForBigBlind,
+                          QStringLiteral("Wait for the big blind when I owe blinds (new at a table or "
+                                         "back from sitting out)"),
+                          blinds);
+    AutoPostBlinds = Box(TablePreferences::AutoPostBlinds,
+                         QStringLiteral("Post blinds automatically (otherwise the table asks)"), blinds);
+    blindForm->addWidget(WaitForBigBlind);
+    blindForm->addWidget(AutoPostBlinds);
+
+    auto *alerts = new QGroupBox(QStringLiteral("Alerts, sounds and HUD"), this);
+    auto *alertForm = new QVBoxLayout(alerts);
+    Alerts = Box(TableHud::TableAlertsSetting,
+                 QStringLiteral("Flash the window when my turn starts and when 5 seconds remain"), alerts);
+    Sounds = Box("EnableSounds", QStringLiteral("Sounds at the tables"), alerts);
+    TimeBankSound = Box(TablePreferences::TimeBankSound,
+                        QStringLiteral("A sound when my time bank starts and when 5 seconds remain"), alerts);
+    Hud = Box(TableHud::HudEnabledSetting,
+              QStringLiteral("Show the HUD (statistics of each opponent) at the tables"), alerts);
+    alertForm->addWidget(Alerts);
+    alertForm->addWidget(Sounds);
+    alertForm->addWidget(TimeBankSound);
+    alertForm->addWidget(Hud);
+    // The time bank's sound is one of the table sounds.
+    connect(Sounds, &QCheckBox::toggled, TimeBankSound, &QWidget::setEnabled);
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(windows);
     layout->addWidget(play);
+    layout->addWidget(blinds);
+    layout->addWidget(alerts);
     layout->addStretch(1);
 }
 
@@ -89,6 +132,16 @@ void TableOptionsPage::Load(const TDataList &Settings)
                          QLatin1String("0"));
     Preset1->setText(TablePreferences::Value(Settings, TablePreferences::BetPreset1));
     Preset2->setText(TablePreferences::Value(Settings, TablePreferences::BetPreset2));
+    WaitForBigBlind->setChecked(TablePreferences::Value(Settings, TablePreferences::WaitForBigBlind) !=
+                                QLatin1String("0"));
+    AutoPostBlinds->setChecked(TablePreferences::Value(Settings, TablePreferences::AutoPostBlinds) !=
+                               QLatin1String("0"));
+    TimeBankSound->setChecked(TablePreferences::Value(Settings, TablePreferences::TimeBankSound) !=
+                              QLatin1String("0"));
+    Alerts->setChecked(On(Settings, TableHud::TableAlertsSetting));
+    Sounds->setChecked(On(Settings, "EnableSounds"));
+    Hud->setChecked(On(Settings, TableHud::HudEnabledSetting));
+    TimeBankSound->setEnabled(Sounds->isChecked());
 }
 
 QString TableOptionsPage::Check() const
@@ -109,6 +162,16 @@ void TableOptionsPage::Store(TDataList &Settings) const
     Settings.SetString(QLatin1String(TablePreferences::ShowHandName), Flag(HandName->isChecked()));
     Settings.SetString(QLatin1String(TablePreferences::BetPreset1), Preset1->text().trimmed());
     Settings.SetString(QLatin1String(TablePreferences::BetPreset2), Preset2->text().trimmed());
+    const std::pair<const char *, const QCheckBox *> switches[] = {
+        {TablePreferences::WaitForBigBlind, WaitForBigBlind},
+        {TablePreferences::AutoPostBlinds, AutoPostBlinds},
+        {TablePreferences::TimeBankSound, TimeBankSound},
+        {TableHud::TableAlertsSetting, Alerts},
+        {"EnableSounds", Sounds},
+        {TableHud::HudEnabledSetting, Hud},
+    };
+    for (const auto &[name, box] : switches)
+        Settings.SetString(QLatin1String(name), Flag(box->isChecked()));
 }
 
 } // namespace cr

@@ -136,3 +136,44 @@ TEST_F(OptionsPagesTest, TablePageKeepsItsChoicesAndRefusesAPresetItCannotRead)
 }
 
 } // namespace
+
+// Every switch the tables read has its box on the Tables page, named after its setting: on by
+// default, kept when turned off, shown so when the window opens again, and handed to the views
+// when the view reads it.
+TEST_F(OptionsPagesTest, EveryTableSwitchHasItsBoxAndIsKept)
+{
+    struct Switch {
+        const char *Setting;
+        bool ForTheView; // in the views' "options" message
+    };
+    const Switch switches[] = {
+        {"WaitForBigBlind", true}, {"AutoPostBlinds", true}, {"TimeBankSound", true},
+        {"ConfirmAllIn", true},    {"ShowKeyLabels", true},  {"ShowHandName", true},
+        {"EnableSounds", true},    {"TableAlerts", false},   {"HudEnabled", false},
+    };
+    for (const Switch &s : switches) {
+        SCOPED_TRACE(s.Setting);
+        auto *box = form->findChild<QCheckBox *>(QLatin1String(s.Setting));
+        ASSERT_NE(box, nullptr) << "no box on the Options window";
+        EXPECT_TRUE(box->isChecked()) << "on by default";
+        box->setChecked(false);
+    }
+    ASSERT_TRUE(form->Apply());
+    const QString options = module->GetOptionsXML(nullptr);
+    TOptionsForm again;
+    for (const Switch &s : switches) {
+        SCOPED_TRACE(s.Setting);
+        EXPECT_EQ(Stored(QLatin1String(s.Setting)), QStringLiteral("0"));
+        auto *box = again.findChild<QCheckBox *>(QLatin1String(s.Setting));
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->isChecked());
+        if (s.ForTheView) {
+            EXPECT_TRUE(
+                options.contains(QStringLiteral("name=\"%1\" value=\"0\"").arg(QLatin1String(s.Setting))))
+                << options.toStdString();
+        }
+    }
+    // The layout of this screen and what a waiting table does are chosen there as well.
+    EXPECT_NE(again.findChild<QComboBox *>(QStringLiteral("TableLayout")), nullptr);
+    EXPECT_NE(again.findChild<QComboBox *>(QStringLiteral("ActionAlert")), nullptr);
+}
