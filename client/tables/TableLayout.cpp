@@ -41,12 +41,73 @@ QRect TableLayout::FreeArea(const QRect &WorkArea, const std::optional<QRect> &L
 QRect TableLayout::AreaFor(TableArrangement Arrangement, int Count, const QRect &WorkArea,
                            const std::optional<QRect> &Lobby)
 {
-    const QRect free = FreeArea(WorkArea, Lobby);
-    if (free == WorkArea)
-        return WorkArea;
-    if (Arrangement == TableArrangement::Tile && TileScale(Count, free) < MinimumScale)
-        return WorkArea;
-    return free;
+    Q_UNUSED(Arrangement);
+    Q_UNUSED(Count);
+    return FreeArea(WorkArea, Lobby);
+}
+
+std::vector<QRect> TableLayout::Places(TableArrangement Arrangement, int Count, const QRect &WorkArea,
+                                       const std::optional<QRect> &Lobby)
+{
+    const QRect free = AreaFor(Arrangement, Count, WorkArea, Lobby);
+    if (Arrangement != TableArrangement::Tile || free == WorkArea || Count <= 0 ||
+        TileScale(Count, free) >= MinimumScale)
+        return Places(Arrangement, Count, free);
+    return TileAround(Count, WorkArea, free, Lobby->intersected(WorkArea));
+}
+
+std::vector<QRect> TableLayout::TileAround(int Count, const QRect &WorkArea, const QRect &Free,
+                                           const QRect &Lobby)
+{
+    const QSize size = MinimumSize();
+    std::vector<QRect> cells;
+    const auto clear = [&](const QRect &cell) {
+        if (!WorkArea.contains(cell) || cell.intersects(Lobby))
+            return false;
+        return std::none_of(cells.begin(), cells.end(), [&](const QRect &c) { return c.intersects(cell); });
+    };
+    // The strip beside the lobby, from the lobby's side outwards, so its tables sit against it.
+    const bool right = Free.left() > Lobby.left();
+    const bool below = Free.top() > Lobby.top();
+    const int columns = Free.width() / size.width();
+    const int rows = Free.height() / size.height();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const int x = right ? Free.left() + c * size.width() : Free.right() + 1 - (c + 1) * size.width();
+            const int y =
+                below ? Free.top() + r * size.height() : Free.bottom() + 1 - (r + 1) * size.height();
+            cells.emplace_back(QPoint(x, y), size);
+        }
+    // The rest of the screen round the lobby, on the grid that starts at the strip's corner.
+    const int left0 = cells.empty() ? WorkArea.left() : cells.front().left();
+    const int top0 = cells.empty() ? WorkArea.top() : cells.front().top();
+    const int firstX = left0 - ((left0 - WorkArea.left()) / size.width()) * size.width();
+    const int firstY = top0 - ((top0 - WorkArea.top()) / size.height()) * size.height();
+    for (int y = firstY; y + size.height() <= WorkArea.bottom() + 1; y += size.height())
+        for (int x = firstX; x + size.width() <= WorkArea.right() + 1; x += size.width()) {
+            const QRect cell(QPoint(x, y), size);
+            if (clear(cell))
+                cells.push_back(cell);
+        }
+    if (cells.empty())
+        return Tile(Count, WorkArea);
+    // Past one table a place: layers, each a step aside from the one below, the step taken in
+    // the direction that keeps clear of the lobby and inside the screen.
+    std::vector<QRect> places;
+    for (int i = 0; i < Count; ++i) {
+        const QRect &cell = cells[size_t(i) % cells.size()];
+        const int step = (i / int(cells.size())) * LayerStep;
+        QRect place = cell;
+        for (const QPoint dir : {QPoint(1, 1), QPoint(-1, 1), QPoint(1, -1), QPoint(-1, -1)}) {
+            const QRect moved = cell.translated(dir * step);
+            if (WorkArea.contains(moved) && !moved.intersects(Lobby)) {
+                place = moved;
+                break;
+            }
+        }
+        places.push_back(place);
+    }
+    return places;
 }
 
 QPoint TableLayout::LobbyPlace(const QRect &WorkArea, const QRect &Lobby)

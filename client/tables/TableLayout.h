@@ -41,11 +41,16 @@ public:
     // when the lobby is hidden or leaves no such strip.
     static QRect FreeArea(const QRect &WorkArea, const std::optional<QRect> &Lobby);
 
-    // The area Count tables of Arrangement use: the free area beside the lobby when they fit
-    // there at a readable size, else the whole work area (a screen too small for the lobby
-    // and that many readable tables).
+    // The area Count tables of Arrangement use: the free area beside the lobby, or the whole
+    // work area when the lobby is hidden or leaves no room for a readable table.
     static QRect AreaFor(TableArrangement Arrangement, int Count, const QRect &WorkArea,
                          const std::optional<QRect> &Lobby);
+    // The places of Count tables on a work area with the lobby (when shown) where it is. Tiles
+    // never cover a lobby that leaves room for a readable table: they shrink in the strip beside
+    // it down to the readable size, then take the rest of the screen round the lobby at that
+    // size, then lie in layers over those places.
+    static std::vector<QRect> Places(TableArrangement Arrangement, int Count, const QRect &WorkArea,
+                                     const std::optional<QRect> &Lobby);
     // Where the lobby goes so that tables have room beside it: the work area's top-left
     // corner when it leaves no strip for a table where it is; else where it is.
     static QPoint LobbyPlace(const QRect &WorkArea, const QRect &Lobby);
@@ -69,6 +74,10 @@ private:
     static std::vector<QRect> Tile(int Count, const QRect &Area);
     static std::vector<QRect> Cascade(int Count, const QRect &Area);
     static std::vector<QRect> Stack(int Count, const QRect &Area);
+    // Minimum-size places that keep clear of Lobby: the grid of the strip Free first, then every
+    // other place of the work area's grid beside the lobby; layered over them past that.
+    static std::vector<QRect> TileAround(int Count, const QRect &WorkArea, const QRect &Free,
+                                         const QRect &Lobby);
     // The largest view size not above the designed one that fits Area (never below the minimum).
     static QSize FittingSize(const QRect &Area);
 };

@@ -12,7 +12,7 @@ import { STAGE } from './games.js';
 import { playSound, soundsToPlay } from './sound.js';
 import { escapeXml as esc } from './xml.js';
 import { hudPopupHtml } from './hud.js';
-import { hurryDue } from './timebank.js';
+import { hurryDue, clockKey, secondsLeft } from './timebank.js';
 import { wireKeys, keyHint, clickAllowed, trackDue, renderKeyDialogs, askAllIn } from './keys.js';
 
 const $ = (id) => document.getElementById(id);
@@ -27,6 +27,8 @@ let betKey = '';
 let betNote = '';
 let replayTimer = 0;
 const ui = { tab: 'chat', menu: false };
+// What the page last drew of the things that change with time (timebank.js clockKey).
+let drawnClock = '';
 
 function playEffects(events) {
   for (const sound of soundsToPlay(state, events)) playSound(sound.name, sound.pan);
@@ -68,8 +70,14 @@ function scheduleReplay() {
   }, REPLAY_STEP_MS / (state.replay.speed || 1));
 }
 
+// Replaces an element's content only when the text drawn differs from what was drawn there last
+// (compared with that text, not with the element's: the page changes some parts itself, such as
+// the countdown's seconds and its running bar).
+const drawn = new WeakMap();
 function setHtml(el, html) {
-  if (el.innerHTML !== html) el.innerHTML = html;
+  if (drawn.get(el) === html) return;
+  el.innerHTML = html;
+  drawn.set(el, html);
 }
 
 function toggle(el, shown) {
@@ -232,6 +240,27 @@ function render() {
   $('balance').textContent = b ? `Balance ${balanceText(b)}` : '';
   renderControls();
   renderDialogs(now);
+  startTimerBars(now);
+  drawnClock = clockKey(state, now);
+}
+
+// A countdown bar drawn anew starts its animation where the turn stands.
+function startTimerBars(now) {
+  for (const bar of document.querySelectorAll('.timerbar[data-deadline]:not(.running)')) {
+    const time = Number(bar.dataset.time);
+    const left = Math.max(0, Number(bar.dataset.deadline) - now) / 1000;
+    bar.style.animationDuration = `${time}s`;
+    bar.style.animationDelay = `${-Math.max(0, time - left)}s`;
+    bar.classList.add('running');
+  }
+}
+
+// The countdown's seconds: one text change a second, nothing else redrawn.
+function clockTexts(now) {
+  for (const el of document.querySelectorAll('.seconds[data-deadline]')) {
+    const text = String(secondsLeft({ deadline: Number(el.dataset.deadline) }, now));
+    if (el.textContent !== text) el.textContent = text;
+  }
 }
 
 function fitStage() {
@@ -385,17 +414,20 @@ function start() {
     }
   });
   for (const text of first.out) bridge.send(text);
-  // Count-downs and the turn timer move on their own.
+  // Count-downs and the turn timer move on their own. The clock looks four times a second but
+  // draws only what changed: the seconds of the countdown as text, the page when something else
+  // that depends on the time changed (the last seconds, a bubble or a notice gone). A hidden page
+  // is not drawn at all until it shows again.
   setInterval(() => {
     const now = Date.now();
-    const t = state.table;
-    const live = (until) => until > now - TICK_MS;
-    const bubbles = t && Object.values(t.seatMap).some((s) => s.bubble && live(s.bubble.until));
-    const moving = (t && t.turn) || bubbles || (state.countdown && live(state.countdown.until)) || (state.notice && live(state.notice.until)) ||
-      (state.buyIn && state.buyIn.until && live(state.buyIn.until));
     if (hurryDue(state, now)) apply(tick(state, now));
-    else if (moving) render();
+    else if (document.hidden) return;
+    else if (clockKey(state, now) !== drawnClock) render();
+    else clockTexts(now);
   }, TICK_MS);
+  document.addEventListener('visibilitychange', () => {
+    if (!document.hidden) render();
+  });
 }
 
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);

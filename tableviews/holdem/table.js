@@ -764,20 +764,41 @@ function turnTick(ctx) {
   askAttention(ctx, 'hurry');
 }
 
+// Whole seconds the countdown shows.
+function secondsLeft(turn, now) {
+  return Math.ceil(Math.max(0, turn.deadline - now) / 1000);
+}
+
 // The countdown under the acting seat: the turn time as a gold bar, the time bank as a blue one
-// captioned "Time bank"; red in the last seconds.
+// captioned "Time bank"; red in the last seconds. The text stays the same for the whole turn but
+// for the seconds, so the page redraws it only when something else changes: the bar drains by a
+// CSS animation the page starts from `data-deadline` (drawn by the compositor, not by the page's
+// script), and the page's clock writes the seconds once a second (`clockTexts`).
 function turnTimerHtml(turn, now) {
   if (!turn || !(turn.time > 0)) return '';
-  const left = Math.max(0, turn.deadline - now);
-  const frac = Math.max(0, Math.min(1, left / (turn.time * 1000)));
   const urgent = timeLeft(turn, now) < HURRY_MS ? ' urgent' : '';
   const bank = turn.banking ? ' bank' : '';
   const title = !turn.banking && turn.timebank > 0 ? ` title="Time bank: ${turn.timebank} s"` : '';
   const caption = turn.banking ? `<div class="banklabel${urgent}">Time bank</div>` : '';
-  return `<div class="timer${urgent}${bank}"${title}><div class="timerbar" style="width:${(frac * 100).toFixed(1)}%"></div></div>` +
-    `<div class="seconds${urgent}${bank}">${Math.ceil(left / 1000)}</div>${caption}`;
+  return `<div class="timer${urgent}${bank}"${title}><div class="timerbar" data-deadline="${turn.deadline}" data-time="${turn.time}"></div></div>` +
+    `<div class="seconds${urgent}${bank}" data-deadline="${turn.deadline}">${secondsLeft(turn, now)}</div>${caption}`;
 }
-return { HURRY_MS, askAttention, timeLeft, onTimeBank, hurryDue, turnTick, turnTimerHtml };
+
+// What makes the drawn page differ with time alone, the countdown's seconds left out: the clock
+// redraws the page only when this changes.
+function clockKey(state, now) {
+  const t = state.table;
+  const live = (until) => !!until && until > now;
+  const parts = [];
+  const turn = t && t.turn;
+  if (turn) parts.push(`t${turn.id}:${timeLeft(turn, now) < HURRY_MS ? 1 : 0}:${turn.banking ? 1 : 0}`);
+  if (t) for (const s of Object.values(t.seatMap)) if (s.bubble && live(s.bubble.until)) parts.push(`b${s.n}`);
+  if (state.countdown && live(state.countdown.until)) parts.push(`c${Math.ceil((state.countdown.until - now) / 1000)}`);
+  if (state.notice && (state.notice.until === 0 || live(state.notice.until))) parts.push('n');
+  if (state.buyIn && live(state.buyIn.until)) parts.push(`r${Math.ceil((state.buyIn.until - now) / 1000)}`);
+  return parts.join(' ');
+}
+return { HURRY_MS, askAttention, timeLeft, onTimeBank, hurryDue, turnTick, secondsLeft, turnTimerHtml, clockKey };
 })();
 
 // ---- games.js
@@ -3185,7 +3206,7 @@ const { STAGE } = modules['games.js'];
 const { playSound, soundsToPlay } = modules['sound.js'];
 const { escapeXml: esc } = modules['xml.js'];
 const { hudPopupHtml } = modules['hud.js'];
-const { hurryDue } = modules['timebank.js'];
+const { hurryDue, clockKey, secondsLeft } = modules['timebank.js'];
 const { wireKeys, keyHint, clickAllowed, trackDue, renderKeyDialogs, askAllIn } = modules['keys.js'];
 const $ = (id) => document.getElementById(id);
 const REPLAY_STEP_MS = 900;
@@ -3199,6 +3220,8 @@ let betKey = '';
 let betNote = '';
 let replayTimer = 0;
 const ui = { tab: 'chat', menu: false };
+// What the page last drew of the things that change with time (timebank.js clockKey).
+let drawnClock = '';
 
 function playEffects(events) {
   for (const sound of soundsToPlay(state, events)) playSound(sound.name, sound.pan);
@@ -3240,8 +3263,14 @@ function scheduleReplay() {
   }, REPLAY_STEP_MS / (state.replay.speed || 1));
 }
 
+// Replaces an element's content only when the text drawn differs from what was drawn there last
+// (compared with that text, not with the element's: the page changes some parts itself, such as
+// the countdown's seconds and its running bar).
+const drawn = new WeakMap();
 function setHtml(el, html) {
-  if (el.innerHTML !== html) el.innerHTML = html;
+  if (drawn.get(el) === html) return;
+  el.innerHTML = html;
+  drawn.set(el, html);
 }
 
 function toggle(el, shown) {
@@ -3404,6 +3433,27 @@ function render() {
   $('balance').textContent = b ? `Balance ${balanceText(b)}` : '';
   renderControls();
   renderDialogs(now);
+  startTimerBars(now);
+  drawnClock = clockKey(state, now);
+}
+
+// A countdown bar drawn anew starts its animation where the turn stands.
+function startTimerBars(now) {
+  for (const bar of document.querySelectorAll('.timerbar[data-deadline]:not(.running)')) {
+    const time = Number(bar.dataset.time);
+    const left = Math.max(0, Number(bar.dataset.deadline) - now) / 1000;
+    bar.style.animationDuration = `${time}s`;
+    bar.style.animationDelay = `${-Math.max(0, time - left)}s`;
+    bar.classList.add('running');
+  }
+}
+
+// The countdown's seconds: one text change a second, nothing else redrawn.
+function clockTexts(now) {
+  for (const el of document.querySelectorAll('.seconds[data-deadline]')) {
+    const text = String(secondsLeft({ deadline: Number(el.dataset.deadline) }, now));
+    if (el.textContent !== text) el.textContent = text;
+  }
 }
 
 function fitStage() {
@@ -3557,17 +3607,20 @@ function start() {
     }
   });
   for (const text of first.out) bridge.send(text);
-  // Count-downs and the turn timer move on their own.
+  // Count-downs and the turn timer move on their own. The clock looks four times a second but
+  // draws only what changed: the seconds of the countdown as text, the page when something else
+  // that depends on the time changed (the last seconds, a bubble or a notice gone). A hidden page
+  // is not drawn at all until it shows again.
   setInterval(() => {
     const now = Date.now();
-    const t = state.table;
-    const live = (until) => until > now - TICK_MS;
-    const bubbles = t && Object.values(t.seatMap).some((s) => s.bubble && live(s.bubble.until));
-    const moving = (t && t.turn) || bubbles || (state.countdown && live(state.countdown.until)) || (state.notice && live(state.notice.until)) ||
-      (state.buyIn && state.buyIn.until && live(state.buyIn.until));
     if (hurryDue(state, now)) apply(tick(state, now));
-    else if (moving) render();
+    else if (document.hidden) return;
+    else if (clockKey(state, now) !== drawnClock) render();
+    else clockTexts(now);
   }, TICK_MS);
+  document.addEventListener('visibilitychange', () => {
+    if (!document.hidden) render();
+  });
 }
 
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);

@@ -50,16 +50,37 @@ export function turnTick(ctx) {
   askAttention(ctx, 'hurry');
 }
 
+// Whole seconds the countdown shows.
+export function secondsLeft(turn, now) {
+  return Math.ceil(Math.max(0, turn.deadline - now) / 1000);
+}
+
 // The countdown under the acting seat: the turn time as a gold bar, the time bank as a blue one
-// captioned "Time bank"; red in the last seconds.
+// captioned "Time bank"; red in the last seconds. The text stays the same for the whole turn but
+// for the seconds, so the page redraws it only when something else changes: the bar drains by a
+// CSS animation the page starts from `data-deadline` (drawn by the compositor, not by the page's
+// script), and the page's clock writes the seconds once a second (`clockTexts`).
 export function turnTimerHtml(turn, now) {
   if (!turn || !(turn.time > 0)) return '';
-  const left = Math.max(0, turn.deadline - now);
-  const frac = Math.max(0, Math.min(1, left / (turn.time * 1000)));
   const urgent = timeLeft(turn, now) < HURRY_MS ? ' urgent' : '';
   const bank = turn.banking ? ' bank' : '';
   const title = !turn.banking && turn.timebank > 0 ? ` title="Time bank: ${turn.timebank} s"` : '';
   const caption = turn.banking ? `<div class="banklabel${urgent}">Time bank</div>` : '';
-  return `<div class="timer${urgent}${bank}"${title}><div class="timerbar" style="width:${(frac * 100).toFixed(1)}%"></div></div>` +
-    `<div class="seconds${urgent}${bank}">${Math.ceil(left / 1000)}</div>${caption}`;
+  return `<div class="timer${urgent}${bank}"${title}><div class="timerbar" data-deadline="${turn.deadline}" data-time="${turn.time}"></div></div>` +
+    `<div class="seconds${urgent}${bank}" data-deadline="${turn.deadline}">${secondsLeft(turn, now)}</div>${caption}`;
+}
+
+// What makes the drawn page differ with time alone, the countdown's seconds left out: the clock
+// redraws the page only when this changes.
+export function clockKey(state, now) {
+  const t = state.table;
+  const live = (until) => !!until && until > now;
+  const parts = [];
+  const turn = t && t.turn;
+  if (turn) parts.push(`t${turn.id}:${timeLeft(turn, now) < HURRY_MS ? 1 : 0}:${turn.banking ? 1 : 0}`);
+  if (t) for (const s of Object.values(t.seatMap)) if (s.bubble && live(s.bubble.until)) parts.push(`b${s.n}`);
+  if (state.countdown && live(state.countdown.until)) parts.push(`c${Math.ceil((state.countdown.until - now) / 1000)}`);
+  if (state.notice && (state.notice.until === 0 || live(state.notice.until))) parts.push('n');
+  if (state.buyIn && live(state.buyIn.until)) parts.push(`r${Math.ceil((state.buyIn.until - now) / 1000)}`);
+  return parts.join(' ');
 }

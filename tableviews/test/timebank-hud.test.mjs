@@ -2,6 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { receive, tick } from '../holdem/view.js';
+import { clockKey } from '../holdem/timebank.js';
 import { perform } from '../holdem/intents.js';
 import { seatsHtml } from '../holdem/render.js';
 import { hudFigures, hudLine, hudPopupHtml } from '../holdem/hud.js';
@@ -32,7 +33,7 @@ test('the own turn: alert at its start, none when the turn time ends with a bank
   assert.deepEqual(sounds(r.events), ['timebank']);
   const html = seatsHtml(state, T0 + 21_000);
   assert.match(html, /class="timer bank"/);
-  assert.match(html, /class="seconds bank">29</);
+  assert.match(html, /class="seconds bank" data-deadline="1050000">29</);
   assert.match(html, /class="banklabel">Time bank</);
   // The last 5 s: once, not on every tick.
   assert.deepEqual(tick(state, T0 + 44_000).out, []);
@@ -117,4 +118,27 @@ test('the view asks for the HUD figures when the seated players change, not on e
   const r = receive(state, '<gaaction processid="1203"><sit seat="6" userid="77" name="zoe" stack="100" avatar="0" city=""/></gaaction>');
   const ask = r.out.find((t) => t.startsWith('<gethud>'));
   assert.ok(ask && ask.includes('<player name="zoe"/>'), r.out.join(' '));
+});
+
+// The page redraws on its clock only when what it draws changes with time: the countdown's drawing
+// is the same from one second to the next (its bar runs by itself, its seconds are written alone);
+// the last seconds, the bank starting and a chat bubble going away do change it.
+test('the clock redraws the table only when the time changes what is drawn', () => {
+  const { state } = ownTurn();
+  const at = (ms) => seatsHtml(state, T0 + ms).replace(/>\d+<\/div><\/div>|data-deadline="\d+">\d+</g, '');
+  assert.equal(clockKey(state, T0 + 12_000), clockKey(state, T0 + 19_000), 'seconds passing change nothing else');
+  assert.equal(at(12_000), at(19_000));
+  assert.notEqual(seatsHtml(state, T0 + 12_000), seatsHtml(state, T0 + 19_000), 'the seconds themselves do');
+  // The bank starts after the turn's 20 s, and 5 s before its end the drawing turns urgent.
+  const banked = receive(state, '<gaaction processid="1203"><timebank seat="3" time="30"/></gaaction>', T0 + 20_000).state;
+  assert.notEqual(clockKey(banked, T0 + 21_000), clockKey(state, T0 + 21_000));
+  assert.equal(clockKey(banked, T0 + 30_000), clockKey(banked, T0 + 44_000));
+  assert.notEqual(clockKey(banked, T0 + 44_000), clockKey(banked, T0 + 46_000));
+  const chat = receive(state, '<gaaction processid="1203"><chat userid="12" name="alice" text="nh" kind="player"/></gaaction>', T0).state;
+  const bubble = Object.values(chat.table.seatMap).find((s) => s.bubble);
+  if (bubble) assert.notEqual(clockKey(chat, T0 + 1), clockKey(chat, bubble.bubble.until + 1));
+  // Nothing at the table moves with time between hands.
+  const between = { ...state, table: { ...state.table, turn: null } };
+  assert.equal(clockKey(between, T0 + 10_000), clockKey(between, T0 + 60_000));
+  assert.equal(clockKey(between, T0 + 10_000), '');
 });

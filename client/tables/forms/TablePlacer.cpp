@@ -55,20 +55,30 @@ void TablePlacer::SetArrangement(const QScreen *Screen, TableArrangement Arrange
                                             TableLayout::Name(Arrangement));
 }
 
-QRect TablePlacer::AreaOf(QScreen *Screen, int Count)
+std::optional<QRect> TablePlacer::LobbyOn(QScreen *Screen, const QRect &Work)
 {
-    const QRect work = Screen ? Screen->availableGeometry() : QRect(0, 0, 1024, 738);
-    std::optional<QRect> lobby;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("LobbyForm") && w->isVisible() &&
             !(w->windowState() & Qt::WindowMinimized) && ScreenOf(w) == Screen) {
             // A lobby that leaves no room beside it goes to the corner first.
-            const QPoint corner = TableLayout::LobbyPlace(work, w->frameGeometry());
+            const QPoint corner = TableLayout::LobbyPlace(Work, w->frameGeometry());
             if (corner != w->frameGeometry().topLeft())
                 w->move(corner);
-            lobby = QRect(corner, w->frameGeometry().size());
+            return QRect(corner, w->frameGeometry().size());
         }
-    return TableLayout::AreaFor(ArrangementOf(Screen), Count, work, lobby);
+    return std::nullopt;
+}
+
+QRect TablePlacer::AreaOf(QScreen *Screen, int Count)
+{
+    const QRect work = Screen ? Screen->availableGeometry() : QRect(0, 0, 1024, 738);
+    return TableLayout::AreaFor(ArrangementOf(Screen), Count, work, LobbyOn(Screen, work));
+}
+
+std::vector<QRect> TablePlacer::PlacesOn(QScreen *Screen, int Count)
+{
+    const QRect work = Screen ? Screen->availableGeometry() : QRect(0, 0, 1024, 738);
+    return TableLayout::Places(ArrangementOf(Screen), Count, work, LobbyOn(Screen, work));
 }
 
 void TablePlacer::SetFrameGeometry(QWidget *Window, const QRect &Frame)
@@ -92,7 +102,7 @@ QRect TablePlacer::Place(QWidget *Table)
     Table->setProperty(PlaceProperty, mine);
     const int count = std::max<int>(int(others.size()) + 1, (taken.empty() ? 0 : *taken.rbegin()) + 1);
     const int total = std::max(count, mine + 1);
-    const std::vector<QRect> places = TableLayout::Places(arrangement, total, AreaOf(screen, total));
+    const std::vector<QRect> places = PlacesOn(screen, total);
     Logger.Log(QStringLiteral("TablePlacer: table %1 of %2 goes to place %3 of %4 (%5,%6 %7x%8)")
                    .arg(mine + 1)
                    .arg(total)
@@ -123,8 +133,7 @@ void TablePlacer::Arrange(QScreen *Screen)
     QList<QWidget *> ordered = tables;
     std::sort(ordered.begin(), ordered.end(),
               [](const QWidget *a, const QWidget *b) { return PlaceOf(a) < PlaceOf(b); });
-    const std::vector<QRect> places =
-        TableLayout::Places(ArrangementOf(Screen), int(ordered.size()), AreaOf(Screen, int(ordered.size())));
+    const std::vector<QRect> places = PlacesOn(Screen, int(ordered.size()));
     for (int i = 0; i < ordered.size() && i < int(places.size()); ++i) {
         ordered[i]->setProperty(PlaceProperty, i);
         SetFrameGeometry(ordered[i], places[size_t(i)]);

@@ -143,12 +143,74 @@ TEST(TableLayoutTest, ALobbyInTheWayMovesToTheCornerAndTablesUseTheRoomItLeaves)
     EXPECT_EQ(TableLayout::LobbyPlace(QRect(0, 0, 1920, 1040), QRect(1100, 300, 779, 543)), QPoint(1100, 300))
         << "a lobby that leaves room stays";
     const QRect lobby(0, 0, 779, 543);
-    // Two tables fit readably to the right of the lobby; four do not, and take the screen.
+    // The tables keep to the room beside the lobby, however many there are.
     EXPECT_EQ(TableLayout::AreaFor(TableArrangement::Tile, 2, work, lobby), QRect(779, 0, 821, 1000));
-    EXPECT_EQ(TableLayout::AreaFor(TableArrangement::Tile, 4, work, lobby), work);
+    EXPECT_EQ(TableLayout::AreaFor(TableArrangement::Tile, 4, work, lobby), QRect(779, 0, 821, 1000));
     EXPECT_EQ(TableLayout::AreaFor(TableArrangement::Cascade, 4, work, lobby), QRect(779, 0, 821, 1000));
     EXPECT_EQ(TableLayout::AreaFor(TableArrangement::Tile, 4, work, std::nullopt), work);
 }
+
+// n tiled tables on a screen with the lobby shown: none covers the lobby while the screen has room
+// for a readable table beside it; they shrink to the readable size, then take the rest of the
+// screen round the lobby, then lie in layers.
+struct AroundRow {
+    const char *Name;
+    QRect Work;
+    std::optional<QRect> Lobby;
+    int Count;
+    QSize Size;        // every table's size
+    int Apart;         // how many of the tables overlap no other
+    bool ClearOfLobby; // false: a screen with no room for a table beside the lobby
+};
+
+void PrintTo(const AroundRow &Row, std::ostream *Out)
+{
+    *Out << Row.Name;
+}
+
+class TilesAroundTheLobby : public ::testing::TestWithParam<AroundRow> {};
+
+TEST_P(TilesAroundTheLobby, NeverCoverTheLobbyWhileThereIsRoom)
+{
+    const AroundRow &row = GetParam();
+    const auto places = TableLayout::Places(TableArrangement::Tile, row.Count, row.Work, row.Lobby);
+    ASSERT_EQ(int(places.size()), row.Count);
+    for (size_t i = 0; i < places.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(row.Work.contains(places[i])) << "on the screen";
+        EXPECT_EQ(places[i].size(), row.Size);
+        if (row.Lobby && row.ClearOfLobby) {
+            EXPECT_FALSE(places[i].intersects(*row.Lobby)) << "over the lobby";
+        }
+    }
+    int apart = 0;
+    for (bool alone = true; alone && apart < int(places.size());) {
+        for (int j = 0; j < apart && alone; ++j)
+            alone = !places[size_t(apart)].intersects(places[size_t(j)]);
+        apart += alone ? 1 : 0;
+    }
+    EXPECT_EQ(apart, row.Apart);
+}
+
+const QRect Screen1600(0, 0, 1600, 1000);
+const QRect FullHd(0, 0, 1920, 1040);
+const QRect LobbyTopLeft(0, 0, 779, 543);
+const QSize Readable(470, 331);
+
+const AroundRow aroundRows[] = {
+    {"TwoBesideTheLobbyLargerThanReadable", Screen1600, LobbyTopLeft, 2, QSize(710, 500), 2, true},
+    {"ThreeBesideTheLobbyNearlyAtTheReadableSize", Screen1600, LobbyTopLeft, 3, QSize(473, 333), 3, true},
+    {"FourTakeTheCornerBelowTheLobby", Screen1600, LobbyTopLeft, 4, Readable, 4, true},
+    {"SixBesideTheLobbyOnAFullHdScreen", FullHd, LobbyTopLeft, 6, QSize(492, 346), 6, true},
+    {"TenRoundTheLobbyOnAFullHdScreen", FullHd, LobbyTopLeft, 10, Readable, 7, true},
+    {"TwelveInLayersRoundTheLobby", Screen1600, LobbyTopLeft, 12, Readable, 4, true},
+    {"LobbyAtTheRightTablesToItsLeftAndBelow", FullHd, QRect(1141, 0, 779, 543), 8, Readable, 7, true},
+    {"NoLobbyTwelveOnTheWholeScreen", Screen1600, std::nullopt, 12, Readable, 9, true},
+    {"ScreenWithNoRoomBesideTheLobby", QRect(0, 0, 1024, 700), LobbyTopLeft, 2, QSize(512, 360), 2, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, TilesAroundTheLobby, ::testing::ValuesIn(aroundRows),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST(TableLayoutTest, ANewTableTakesTheFirstFreePlace)
 {
