@@ -11,6 +11,7 @@
 // A real cardroomd (next to this binary, or in CR_BIN_DIR) runs the demo card room.
 #define CR_BIN_DIR ""
 #include "E2EProcess.h"
+#include "EngineProcesses.h"
 
 #include "account/TUserModule.h"
 #include "app/forms/ClientApplication.h"
@@ -238,6 +239,8 @@ int main(int argc, char **argv)
     char title[80];
     std::snprintf(title, sizeof title, "%d tables open, seated, hands running", tableCount);
     Report(title, before);
+    std::printf("browser engine processes: %s\n",
+                cr::test::Describe(cr::test::EngineProcesses({serverPid})).c_str());
     QElapsedTimer idle;
     idle.start();
     Settle(idleSeconds * 1000);
@@ -252,6 +255,8 @@ int main(int argc, char **argv)
     WaitFor([] { return ProcessModule->Processes().empty(); }, 30000);
     Settle(5000);
     Report("every table closed again", Measure(serverPid));
+    std::printf("browser engine processes left: %s (client alone: %.1f MB)\n",
+                cr::test::Describe(cr::test::EngineProcesses({serverPid})).c_str(), RssMb(int(getpid())));
     client.reset();
     return 0;
 }

@@ -199,6 +199,16 @@ void TableViewSandbox::PrepareEngine()
         if (!flags.contains(name))
             flags += flags.isEmpty() ? QByteArray(flag) : QByteArray(" ") + flag;
     }
+    // The engine keeps a spare page process started for the next page to come: once the last
+    // table has closed, that spare alone held on to well over 100 MB. Without it the page
+    // process ends with the last table and a new one starts with the next.
+    static constexpr char NoSpare[] = "SpareRendererForSitePerProcess";
+    static constexpr char Disable[] = "--disable-features=";
+    const qsizetype at = flags.indexOf(Disable);
+    if (at < 0)
+        flags += (flags.isEmpty() ? QByteArray() : QByteArray(" ")) + Disable + NoSpare;
+    else if (!flags.contains(NoSpare))
+        flags.insert(at + qsizetype(sizeof Disable) - 1, QByteArray(NoSpare) + ',');
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
