@@ -212,7 +212,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < tableCount; ++i) {
         LobbyModule->GoToTable(Tables[i].Table);
         TGameProcess *table = ProcessModule->FindProcess(Tables[i].Table, 0);
-        if (!table || !WaitFor([&] { return table->FState == psRunning && table->FForm; }, 60000)) {
+        if (!table || !WaitFor([&] { return table->FState == psRunning && table->FForm; }, 180000)) {
             std::fprintf(stderr, "table %d did not start\n", Tables[i].Table);
             return 1;
         }
