@@ -240,26 +240,22 @@ function render() {
   $('balance').textContent = b ? `Balance ${balanceText(b)}` : '';
   renderControls();
   renderDialogs(now);
-  startTimerBars(now);
+  clockTexts(now);
   drawnClock = clockKey(state, now);
 }
 
-// A countdown bar drawn anew starts its animation where the turn stands.
-function startTimerBars(now) {
-  for (const bar of document.querySelectorAll('.timerbar[data-deadline]:not(.running)')) {
-    const time = Number(bar.dataset.time);
-    const left = Math.max(0, Number(bar.dataset.deadline) - now) / 1000;
-    bar.style.animationDuration = `${time}s`;
-    bar.style.animationDelay = `${-Math.max(0, time - left)}s`;
-    bar.classList.add('running');
-  }
-}
-
-// The countdown's seconds: one text change a second, nothing else redrawn.
+// The countdown, once a second: its seconds as text and its bar as one step of a transform;
+// nothing else is drawn, and nothing moves between the steps.
 function clockTexts(now) {
   for (const el of document.querySelectorAll('.seconds[data-deadline]')) {
     const text = String(secondsLeft({ deadline: Number(el.dataset.deadline) }, now));
     if (el.textContent !== text) el.textContent = text;
+  }
+  for (const bar of document.querySelectorAll('.timerbar[data-deadline]')) {
+    const time = Number(bar.dataset.time) * 1000;
+    const left = Math.ceil(Math.max(0, Number(bar.dataset.deadline) - now) / 1000) * 1000;
+    const scale = `scaleX(${time > 0 ? Math.min(1, left / time).toFixed(3) : 0})`;
+    if (bar.style.transform !== scale) bar.style.transform = scale;
   }
 }
 

@@ -57,9 +57,9 @@ export function secondsLeft(turn, now) {
 
 // The countdown under the acting seat: the turn time as a gold bar, the time bank as a blue one
 // captioned "Time bank"; red in the last seconds. The text stays the same for the whole turn but
-// for the seconds, so the page redraws it only when something else changes: the bar drains by a
-// CSS animation the page starts from `data-deadline` (drawn by the compositor, not by the page's
-// script), and the page's clock writes the seconds once a second (`clockTexts`).
+// for the seconds, so the page redraws it only when something else changes: the page's clock
+// writes the seconds and steps the bar (from `data-deadline`) once a second, which costs one small
+// repaint a second instead of a redrawn table or a bar animated at the screen's frame rate.
 export function turnTimerHtml(turn, now) {
   if (!turn || !(turn.time > 0)) return '';
   const urgent = timeLeft(turn, now) < HURRY_MS ? ' urgent' : '';
