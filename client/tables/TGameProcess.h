@@ -56,6 +56,9 @@ public:
     int FTournamentID = 0;
     int FActionDispatcherID = 0;
     bool FBusy = false;
+    // The view reported "loaded": until then nothing is passed to it (a page still loading
+    // would drop the message and never answer it, and the queue would stall).
+    bool FViewLoaded = false;
     // Messages the client composed for the view; always passed before FDeferredQueue.
     std::deque<QString> FQueue;
     // The server's game actions for the view.

@@ -297,6 +297,7 @@ void TProcessModule::ViewTerminated(TGameProcess &Process)
         Process.FQueue.clear();
         Process.FDeferredQueue.clear();
         Process.FBusy = false;
+        Process.FViewLoaded = false;
         Process.FCheckEnterDone = false;
         if (++Process.FViewRestarts > MaxViewRestarts || !SessionEstablished()) {
             if (Process.FForm)

@@ -104,7 +104,7 @@ QString TakeDeferred(std::deque<QString> &Queue)
 
 void TProcessModule::Pump(TGameProcess &Process)
 {
-    if (Process.FBusy || (Process.FQueue.empty() && Process.FDeferredQueue.empty()))
+    if (Process.FBusy || !Process.FViewLoaded || (Process.FQueue.empty() && Process.FDeferredQueue.empty()))
         return;
     // Client messages overtake server game actions that are still waiting.
     QString text;
@@ -310,6 +310,7 @@ void TProcessModule::View_GameAction(TGameProcess &Process, const pugi::xml_node
 
 void TProcessModule::View_Loaded(TGameProcess &Process, const pugi::xml_node &Node)
 {
+    Process.FViewLoaded = true;
     if (Node.attribute("version") && SessionModule)
         SessionModule->Settings().SetString(QStringLiteral("SessionGameVersion"), Attr(Node, "version"));
     if (Process.FForm)

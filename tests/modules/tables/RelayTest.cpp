@@ -80,12 +80,29 @@ struct ActionRow {
     TProcessState after;
 };
 
+// A page still loading drops what it is given and never answers: the balance pushed to every
+// table while a new one loads waits for the view's "loaded", then goes first.
+TEST_F(RelayTest, NothingIsPassedBeforeTheViewHasLoaded)
+{
+    TGameProcess &p = Load(31);
+    ViewLog &view = ViewOf(0);
+    module->UpdateChatState();
+    EXPECT_TRUE(view.passed.isEmpty()) << view.passed.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(p.FBusy);
+    View(p, QStringLiteral("<loaded width=\"784\" height=\"552\"/>"));
+    Server(QStringLiteral("<gaaction processid=\"31\"><gacheckenter result=\"0\"/></gaaction>"));
+    Drain(p);
+    ASSERT_FALSE(view.passed.isEmpty());
+    EXPECT_EQ(view.passed.front(), QStringLiteral("<chatstate allow=\"1\"/>"));
+}
+
 class RunActionTest : public TablesTest, public ::testing::WithParamInterface<ActionRow> {};
 
 TEST_P(RunActionTest, ForwardsByStateAndContent)
 {
     const ActionRow &row = GetParam();
     TGameProcess &p = Load(30, row.kind);
+    View(p, QStringLiteral("<loaded width=\"784\" height=\"552\"/>"));
     p.FState = row.state;
     ViewLog &view = ViewOf(0);
     Server(QStringLiteral("<gaaction processid=\"30\">%1</gaaction>").arg(QLatin1String(row.action)));
