@@ -53,10 +53,12 @@ void TSessionModule::DataModuleCreate()
     FState = ssIdle;
     FSettings = std::make_unique<TDataList>();
     // Queued: a shutdown decided before the event loop runs (no server address, say)
-    // must still end it; a direct quit() outside the loop would be forgotten.
+    // must still end it; a direct exit outside the loop would be forgotten. exit(), not
+    // quit(): quit() first asks every window to close, and the lobby answers a close by
+    // asking to leave, which would cancel the quit of a shutdown already under way.
     QuitApplication = [] {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     };
     OpenUrl = [](const QUrl &Url) { QDesktopServices::openUrl(Url); };
 

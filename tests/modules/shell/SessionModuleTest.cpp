@@ -6,9 +6,13 @@
 
 #include "RecordingPresenter.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -252,6 +256,35 @@ TEST_F(SessionModuleTest, LobbyIsShownOnlyWhileWorking)
     module->SetState(ssWorking);
     module->ShowLobbyIfWorking();
     EXPECT_EQ(shown, 1);
+}
+
+// The default quit ends the event loop even while a window refuses to close (the lobby
+// answers a close by asking to leave), so a shutdown under way is never cancelled.
+TEST(SessionModuleQuit, EndsTheLoopWhileAWindowRefusesToClose)
+{
+    class Stubborn : public QWindow {
+    protected:
+        bool event(QEvent *Event) override
+        {
+            if (Event->type() == QEvent::Close) {
+                Event->ignore();
+                ++refused;
+                return true;
+            }
+            return QWindow::event(Event);
+        }
+
+    public:
+        int refused = 0;
+    };
+    Stubborn window;
+    window.show();
+    TSessionModule module;
+    module.QuitApplication();
+    // A guard, not a wait: the loop ends at once when the quit works.
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(window.isVisible());
 }
 
 } // namespace
